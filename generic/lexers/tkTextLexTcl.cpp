@@ -1,0 +1,626 @@
+/*
+ * tkTextLexTcl.cpp --
+ *
+ *	The "tcl" lexer: colours Tcl scripts and folds them on operator
+ *	braces and, optionally, on runs of comment lines. A keyword is only
+ *	recognised where a command word may stand. Everything one line hands
+ *	to the next is in the line's state word: what continues (a comment
+ *	after a backslash, a string, a box comment, a "${" name), whether the
+ *	line ends in a comment, is blank, or ends in a backslash. Both
+ *	procedures start one line before the range, so that the line above an
+ *	edit is looked at again with it.
+ */
+
+#include "orloInt.h"
+
+#include <cstdint>
+
+enum TclLexStyle {
+    TCL_DEFAULT, TCL_WHITESPACE,
+    TCL_KEYWORD1, TCL_KEYWORD2, TCL_KEYWORD3, TCL_KEYWORD4, TCL_KEYWORD5,
+    TCL_KEYWORD6, TCL_KEYWORD7, TCL_KEYWORD8, TCL_KEYWORD9,
+    TCL_COMMENT, TCL_COMMENTLINE, TCL_NUMBER, TCL_WORD_IN_QUOTE, TCL_STRING,
+    TCL_OPERATOR, TCL_IDENTIFIER, TCL_SUBSTITUTION, TCL_SUB_BRACE,
+    TCL_MODIFIER, TCL_EXPAND, TCL_COMMENT_BOX, TCL_COMMENT_BLOCK,
+    TCL_NUM_STYLES
+};
+
+static const char *const tclStyleNames[] = {
+    "default", "whitespace",
+    "keyword1", "keyword2", "keyword3", "keyword4", "keyword5",
+    "keyword6", "keyword7", "keyword8", "keyword9",
+    "comment", "commentline", "number", "word_in_quote", "string",
+    "operator", "identifier", "substitution", "sub_brace",
+    "modifier", "expand", "comment_box", "comment_block",
+    nullptr
+};
+static_assert(sizeof(tclStyleNames) / sizeof(tclStyleNames[0])
+	== TCL_NUM_STYLES + 1, "tclStyleNames lists every TclLexStyle, in order");
+static_assert(static_cast<int>(TCL_KEYWORD1) == TEXT_STYLE_KEYWORD1,
+	"keyword styles follow the common ones");
+
+/* Bits of a line's state word. */
+enum : int {
+    TCL_CARRY_COMMENTLINE = 0x01,	/* A comment continued by a backslash. */
+    TCL_CARRY_STRING = 0x02,	/* A string left open. */
+    TCL_CARRY_COMMENT_BOX = 0x04,	/* A box comment; goes on if the next
+				 * line starts with "#". */
+    TCL_CARRY_SUB_BRACE = 0x08,	/* A "${" name left open. */
+    TCL_CARRY_MASK = 0x0F,
+    TCL_LINE_COMMENT = 0x20,	/* Ends in a whole-line comment style. */
+    TCL_LINE_BLANK = 0x40,	/* Nothing but blanks. */
+    TCL_LINE_CONTINUED = 0x80	/* Ends in an unescaped backslash. */
+};
+
+/* Bits of a line's fold word above the common ones: a comment block is
+ * open, and the level for the next line (signed) from bit 17 up. */
+constexpr int TCL_FOLD_COMMENT_OPEN = 0x10000;
+constexpr int TCL_FOLD_NEXT_SHIFT = 17;
+
+/* A comment block only opens while the level is at most this. */
+constexpr int TCL_MAX_COMMENT_FOLD_LEVEL = 100;
+
+/* Words are classified by at most this many bytes. */
+constexpr int TCL_MAX_WORD = 100;
+
+/* The instance record of a "tcl" lexer. */
+struct TclLexer {
+    TkTextLexer lexer;		/* Common part; must come first. */
+    int foldComment;		/* "-foldcomment": two or more whole-line
+				 * comments in a row fold. */
+};
+
+static const Tk_OptionSpec tclOptionSpecs[] = {
+    {TK_OPTION_BOOLEAN, "-foldcomment", nullptr, nullptr, "1", -1,
+	    offsetof(TclLexer, foldComment), 0, nullptr, 0},
+    {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, 0, 0, 0,
+	    tkTextLexerCommonOptionSpecs, 0}
+};
+
+/* Byte classes; bytes from 0x80 up are parts of words. */
+
+static inline bool
+IsBlank(int ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+static inline bool
+IsDigit(int ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+static inline bool
+IsAsciiLetter(int ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+static inline bool
+IsHexDigit(int ch)
+{
+    return IsDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+static inline bool
+IsWordStart(int ch)
+{
+    return IsAsciiLetter(ch) || ch == '_' || ch >= 0x80;
+}
+
+static inline bool
+IsWordByte(int ch)
+{
+    return IsWordStart(ch) || IsDigit(ch) || ch == ':' || ch == '.';
+}
+
+static inline bool
+IsOperatorByte(int ch)
+{
+    return ch != '\0' && strchr("%^&*()-+=|{}[]:;<>,/?!.~", ch) != nullptr;
+}
+
+static inline bool
+IsCommentStyle(int style)
+{
+    return style == TCL_COMMENT || style == TCL_COMMENTLINE
+	    || style == TCL_COMMENT_BOX || style == TCL_COMMENT_BLOCK;
+}
+
+/* Give the bytes scanned so far the current style, then go on in style. */
+static inline void
+ChangeTo(TkTextLexVars *varsPtr, int style)
+{
+    TkTextLexFlushStyle(varsPtr);
+    varsPtr->style = style;
+}
+
+/* Advance, but never past the line end: the line-end step must see it. */
+static inline void
+ForwardInLine(TkTextLexVars *varsPtr)
+{
+    if (!varsPtr->atLineEnd) {
+	TkTextLexForward(varsPtr);
+    }
+}
+
+/* Byte at offset pos of the current line, a blank outside it. */
+static inline int
+ByteAt(const TkTextLexVars *varsPtr, int pos)
+{
+    return (pos >= 0 && pos < varsPtr->lineLength)
+	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
+}
+
+/* Colouriser state; none of it outlives a line but what the state word
+ * keeps. */
+struct TclScan {
+    bool expected;		/* A command word may start here. */
+    bool inParens;		/* Inside an array substitution's "()". */
+    int braceDepth;		/* Braces opened inside a comment. */
+    int firstNonBlank;		/* Offset of the line's first non-blank. */
+};
+
+/*
+ * TclLineStart --
+ *	At the first byte of a line: take up what the previous line left
+ *	open, decide whether a command may start, and pass the leading blanks.
+ */
+
+static void
+TclLineStart(TclScan *scanPtr, TkTextLexVars *varsPtr)
+{
+    int prevState = (varsPtr->linePrevPtr != nullptr)
+	    ? TkTextLineGetState(varsPtr->linePrevPtr) : 0;
+    int carried = prevState & TCL_CARRY_MASK;
+    bool continued = (prevState & TCL_LINE_CONTINUED) != 0;
+
+    scanPtr->expected = false;
+    if (carried == TCL_CARRY_COMMENTLINE) {
+	ChangeTo(varsPtr, TCL_COMMENTLINE);
+    } else if (carried == TCL_CARRY_STRING) {
+	ChangeTo(varsPtr, TCL_STRING);
+    } else if (carried == TCL_CARRY_SUB_BRACE) {
+	ChangeTo(varsPtr, TCL_SUB_BRACE);
+    } else if (carried == TCL_CARRY_COMMENT_BOX && (varsPtr->ch == '#'
+	    || (IsBlank(varsPtr->ch) && varsPtr->chNext == '#'))) {
+	ChangeTo(varsPtr, TCL_COMMENT_BOX);
+    } else {
+	ChangeTo(varsPtr, IsBlank(varsPtr->ch) ? TCL_WHITESPACE : TCL_DEFAULT);
+	if (!continued) {
+	    scanPtr->expected = IsWordStart(varsPtr->ch)
+		    || IsBlank(varsPtr->ch);
+	}
+    }
+    while (IsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
+	TkTextLexForward(varsPtr);
+    }
+    scanPtr->firstNonBlank = varsPtr->pos;
+    scanPtr->braceDepth = 0;
+}
+
+/*
+ * TclClassify --
+ *	End the identifier or option word just scanned: in command position a
+ *	word of a keyword list (leading "::" ignored) takes that list's style.
+ *	No command may start after it.
+ */
+
+static void
+TclClassify(TclScan *scanPtr, TkTextLexVars *varsPtr)
+{
+    char word[TCL_MAX_WORD + 1];
+    int length = TkTextLexGetCurrent(varsPtr, word, TCL_MAX_WORD);
+    if (length > 0 && word[length - 1] == '\r') {
+	word[length - 1] = '\0';
+    }
+    const char *name = word;
+    while (*name == ':') {
+	name++;
+    }
+    int k;
+    if (scanPtr->expected && *name != '\0'
+	    && TkTextFindKeyword(varsPtr, name, &k)) {
+	varsPtr->style = TCL_KEYWORD1 + k;
+    }
+    ChangeTo(varsPtr, TCL_DEFAULT);
+    scanPtr->expected = false;
+}
+
+/*
+ * TclExitState --
+ *	Apply the rule that may end the current state at the current byte.
+ *	Answers true when the rule has moved on by itself: the byte it stops
+ *	at is examined afresh.
+ */
+
+static bool
+TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
+{
+    int ch = varsPtr->ch;
+
+    switch (varsPtr->style) {
+    case TCL_WHITESPACE:
+	if (!IsBlank(ch)) {
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	}
+	return false;
+    case TCL_SUB_BRACE:
+	if (ch == '}') {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    return true;
+	}
+	return false;
+    case TCL_NUMBER:
+	if (!IsHexDigit(ch) && ch != '-' && ch != '.' && ch != '+') {
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	}
+	return false;
+    case TCL_STRING:
+	if (TkTextLexIsEscaped(varsPtr, 0)) {
+	    return false;
+	}
+	if (ch == '"') {
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    return true;
+	}
+	if (ch == '[' || ch == ']' || ch == '$') {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    scanPtr->expected = (ch == '[');
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_STRING);
+	    return true;
+	}
+	return false;
+    case TCL_OPERATOR:
+	ChangeTo(varsPtr, TCL_DEFAULT);
+	return false;
+    case TCL_SUBSTITUTION:
+	/*
+	 * Each step here is the whole advance for the byte: in "$a(i,j)"
+	 * the bytes "(", "," and ")" are all examined and become operators,
+	 * the index parts after them substitution.
+	 */
+
+	if (ch == '(') {
+	    scanPtr->inParens = true;
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_SUBSTITUTION);
+	    ForwardInLine(varsPtr);
+	    return true;
+	}
+	if (ch == ')') {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    scanPtr->inParens = false;
+	    TkTextLexForward(varsPtr);
+	    return true;
+	}
+	if (ch == ',') {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexForward(varsPtr);
+	    if (scanPtr->inParens) {
+		ChangeTo(varsPtr, TCL_SUBSTITUTION);
+		ForwardInLine(varsPtr);
+	    }
+	    return true;
+	}
+	if (ch != '$' && !IsWordByte(ch)) {
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    scanPtr->inParens = false;
+	}
+	return false;
+    case TCL_COMMENT:
+    case TCL_COMMENTLINE:
+    case TCL_COMMENT_BOX:
+    case TCL_COMMENT_BLOCK:
+	if (ch == '{' && !TkTextLexIsEscaped(varsPtr, 0)) {
+	    scanPtr->braceDepth++;
+	} else if (ch == '}' && !TkTextLexIsEscaped(varsPtr, 0)
+		&& --scanPtr->braceDepth < 0) {
+	    /* The brace closes the command the comment stands in. */
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    return true;
+	}
+	return false;
+    default:
+	if (IsWordByte(ch)) {
+	    return false;
+	}
+	if ((varsPtr->style == TCL_IDENTIFIER && scanPtr->expected)
+		|| varsPtr->style == TCL_MODIFIER) {
+	    TclClassify(scanPtr, varsPtr);
+	} else if (varsPtr->style == TCL_IDENTIFIER) {
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	}
+	return false;
+    }
+}
+
+/*
+ * TclLineEnd --
+ *	At the line end: record in the line's state word what goes on into
+ *	the next line, then step over the line end.
+ */
+
+static void
+TclLineEnd(const TclScan *scanPtr, TkTextLexVars *varsPtr)
+{
+    int pos = varsPtr->pos;
+    int style = varsPtr->style;
+    int flags = 0, state = 0;
+    bool continued = pos > 0 && pos <= varsPtr->lineLength
+	    && varsPtr->text[pos - 1] == '\\'
+	    && !TkTextLexIsEscaped(varsPtr, -1);
+
+    if (continued) {
+	flags = TCL_LINE_CONTINUED;
+    }
+    if (style == TCL_STRING) {
+	state = TCL_CARRY_STRING;
+    } else if (style == TCL_SUB_BRACE) {
+	state = TCL_CARRY_SUB_BRACE;
+    } else if (continued && IsCommentStyle(style)) {
+	state = TCL_CARRY_COMMENTLINE;
+    } else if (style == TCL_COMMENT_BOX) {
+	state = TCL_CARRY_COMMENT_BOX;
+    }
+    if (style == TCL_COMMENTLINE || style == TCL_COMMENT_BOX
+	    || style == TCL_COMMENT_BLOCK) {
+	flags |= TCL_LINE_COMMENT;
+    }
+    if (pos == scanPtr->firstNonBlank) {
+	flags |= TCL_LINE_BLANK;
+    }
+    TkTextLineSetState(varsPtr->linePtr, flags | state);
+    if (state == TCL_CARRY_COMMENTLINE || state == 0) {
+	ChangeTo(varsPtr, TCL_DEFAULT);
+    }
+    TkTextLexForward(varsPtr);
+}
+
+/*
+ * TclEnterState --
+ *	In the default state: start whatever the current byte begins, and
+ *	move on.
+ */
+
+static void
+TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
+{
+    int ch = varsPtr->ch, chNext = varsPtr->chNext, chPrev = varsPtr->chPrev;
+
+    if (IsWordStart(ch)) {
+	ChangeTo(varsPtr, TCL_IDENTIFIER);
+	TkTextLexForward(varsPtr);
+	return;
+    }
+    if (IsDigit(ch) && !IsWordByte(chPrev)) {
+	ChangeTo(varsPtr, TCL_NUMBER);
+	if (ch == '0' && chNext == 'x'
+		&& IsHexDigit(ByteAt(varsPtr, varsPtr->pos + 2))) {
+	    TkTextLexForward(varsPtr);	/* The digit after "0x" is then */
+	}				/* examined as part of the number. */
+	TkTextLexForward(varsPtr);
+	return;
+    }
+
+    switch (ch) {
+    case ' ':
+    case '\t':
+	ChangeTo(varsPtr, TCL_WHITESPACE);
+	break;
+    case '"':
+	ChangeTo(varsPtr, TCL_STRING);
+	break;
+    case '#':
+	if (scanPtr->expected && varsPtr->pos > scanPtr->firstNonBlank) {
+	    ChangeTo(varsPtr, TCL_COMMENT);
+	} else if (varsPtr->pos == scanPtr->firstNonBlank) {
+	    if (chNext == '~') {
+		ChangeTo(varsPtr, TCL_COMMENT_BLOCK);
+	    } else if (varsPtr->pos == 0 && (chNext == '#' || chNext == '-')) {
+		ChangeTo(varsPtr, TCL_COMMENT_BOX);
+	    } else {
+		ChangeTo(varsPtr, TCL_COMMENTLINE);
+	    }
+	} else if ((IsBlank(chPrev) || chPrev == '\\' || IsOperatorByte(chPrev))
+		&& IsHexDigit(chNext)) {
+	    ChangeTo(varsPtr, TCL_NUMBER);
+	} else {
+	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	}
+	break;
+    case '$':
+	scanPtr->inParens = false;
+	if (chNext == '{') {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexForward(varsPtr);
+	    TkTextLexForward(varsPtr);
+	    ChangeTo(varsPtr, TCL_SUB_BRACE);
+	    ForwardInLine(varsPtr);
+	    return;
+	}
+	ChangeTo(varsPtr, TCL_SUBSTITUTION);
+	break;
+    case '(':
+    case ')':
+    case '\\':
+    case ']':
+	ChangeTo(varsPtr, TCL_OPERATOR);
+	break;
+    case '[':
+    case ';':
+	scanPtr->expected = true;
+	ChangeTo(varsPtr, TCL_OPERATOR);
+	break;
+    case '-':
+	/*
+	 * An option word such as "-nonewline" follows a blank, which the
+	 * scan gives the whitespace style; a "-" glued to a word (a-b) goes
+	 * on as part of it.
+	 */
+
+	if (varsPtr->stylePrev != TCL_DEFAULT
+		&& varsPtr->stylePrev != TCL_WHITESPACE) {
+	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	} else if (IsDigit(chNext)) {
+	    ChangeTo(varsPtr, TCL_NUMBER);
+	} else {
+	    ChangeTo(varsPtr, TCL_MODIFIER);
+	}
+	break;
+    case '{':
+	if (TkTextLexIsEscaped(varsPtr, 0)) {
+	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	} else if (TkTextLexMatch(varsPtr, "{*}")
+		&& varsPtr->pos + 3 < varsPtr->lineLength
+		&& strchr("{$[", varsPtr->text[varsPtr->pos + 3]) != nullptr
+		&& varsPtr->text[varsPtr->pos + 3] != '\0') {
+	    ChangeTo(varsPtr, TCL_EXPAND);
+	    TkTextLexForwardN(varsPtr, 3);
+	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    return;
+	} else {
+	    scanPtr->expected = true;
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	}
+	break;
+    case '}':
+	ChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
+		: TCL_OPERATOR);
+	break;
+    default:
+	if (!IsDigit(ch) && IsOperatorByte(ch)) {
+	    ChangeTo(varsPtr, TCL_OPERATOR);
+	}
+	break;
+    }
+    TkTextLexForward(varsPtr);
+}
+
+/*
+ * TclColourise --
+ *	The colouriser, from the line before the range on.
+ */
+
+static void
+TclColourise(TkTextLexContext *contextPtr) noexcept
+{
+    int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
+    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
+	    contextPtr->endLine);
+    TclScan scan = {false, false, 0, 0};
+    int lineStarted = -1;
+
+    while (varsPtr->linePtr != nullptr) {
+	if (varsPtr->lineIndex != lineStarted) {
+	    lineStarted = varsPtr->lineIndex;
+	    TclLineStart(&scan, varsPtr);
+	}
+	if (TclExitState(&scan, varsPtr)) {
+	    continue;
+	}
+	if (varsPtr->atLineEnd) {
+	    TclLineEnd(&scan, varsPtr);
+	} else if (varsPtr->style == TCL_DEFAULT) {
+	    TclEnterState(&scan, varsPtr);
+	} else {
+	    TkTextLexForward(varsPtr);
+	}
+    }
+}
+
+/*
+ * TclFold --
+ *	The folder, from the line before the range on: operator braces raise
+ *	and lower the level; with "-foldcomment" a run of two or more
+ *	whole-line comments folds under its first line. A line's fold word
+ *	carries the level for the next line and whether a comment block is
+ *	open.
+ */
+
+static void
+TclFold(TkTextLexContext *contextPtr) noexcept
+{
+    const TclLexer *tclPtr = reinterpret_cast<const TclLexer *>(
+	    contextPtr->lexerPtr);
+    int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
+    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
+	    contextPtr->endLine);
+    int levelCurrent = 0;
+    bool commentOpen = false;
+
+    if (varsPtr->linePrevPtr != nullptr) {
+	int word = TkTextLineGetFoldWord(varsPtr->linePrevPtr);
+	levelCurrent = word >> TCL_FOLD_NEXT_SHIFT;
+	commentOpen = (word & TCL_FOLD_COMMENT_OPEN) != 0;
+    }
+    int levelNext = levelCurrent;
+
+    while (varsPtr->linePtr != nullptr) {
+	int state = TkTextLineGetState(varsPtr->linePtr);
+
+	if (varsPtr->atLineStart && (state & TCL_LINE_BLANK)) {
+	    TkTextLexToLineEnd(varsPtr);
+	}
+	if (!varsPtr->atLineEnd) {
+	    if (varsPtr->style == TCL_OPERATOR) {
+		if (varsPtr->ch == '{') {
+		    levelNext++;
+		} else if (varsPtr->ch == '}') {
+		    levelNext--;
+		}
+	    }
+	    TkTextLexForward(varsPtr);
+	    continue;
+	}
+
+	if (tclPtr->foldComment) {
+	    if (!(state & TCL_LINE_COMMENT) && commentOpen) {
+		commentOpen = false;
+		levelCurrent--;
+		levelNext--;
+	    } else if ((state & TCL_LINE_COMMENT) && !commentOpen
+		    && levelNext <= TCL_MAX_COMMENT_FOLD_LEVEL
+		    && varsPtr->lineIndex + 1 < varsPtr->linesInDocument
+		    && varsPtr->lineNextPtr != nullptr
+		    && (TkTextLineGetState(varsPtr->lineNextPtr)
+			    & TCL_LINE_COMMENT)) {
+		commentOpen = true;
+		levelNext++;
+	    }
+	}
+	int flags = static_cast<int>(static_cast<uint32_t>(levelNext)
+		<< TCL_FOLD_NEXT_SHIFT);
+	if (levelNext > levelCurrent) {
+	    flags |= FOLD_HEADER;
+	} else if (state & TCL_LINE_BLANK) {
+	    flags |= FOLD_WHITE;
+	}
+	if (commentOpen) {
+	    flags |= TCL_FOLD_COMMENT_OPEN;
+	}
+	TkTextLineSetFoldLevel(contextPtr->sharedTextPtr, varsPtr->linePtr,
+		levelCurrent, flags);
+	levelCurrent = levelNext;
+	TkTextLexForward(varsPtr);
+    }
+}
+
+const TkTextLexerType tkTextTclLexerType = {
+    "tcl",			/* name */
+    sizeof(TclLexer),		/* size */
+    tclStyleNames,		/* styleNames */
+    TclColourise,		/* lexProc */
+    TclFold,			/* foldProc */
+    tclOptionSpecs,		/* optionSpecs */
+    nullptr,			/* optionTable */
+    nullptr			/* nextPtr */
+};

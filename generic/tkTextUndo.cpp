@@ -1,0 +1,649 @@
+/*
+ * tkTextUndo.cpp --
+ *
+ *	The undo and redo lists of a document and the "edit" subcommand. An
+ *	action is a pair of step lists, one performing it and one reversing
+ *	it; a step is a callback with a Tcl object argument or a script.
+ *	Separators divide the undo list into groups and one undo or redo
+ *	replays one group. depth counts the separators pushed on the undo list
+ *	and never stays above a positive maxdepth: the oldest groups are cut.
+ *	An element being replayed belongs to neither list, so a script that
+ *	empties the lists meanwhile frees nothing that is in use.
+ */
+
+#include "orloInt.h"
+
+static void FreeSubAtoms(TkUndoSubAtom *subAtomPtr);
+static void FreeAtoms(TkUndoAtom *atomPtr);
+static TkUndoAtom *PopAtom(TkUndoAtom **stackPtr);
+static void PushAtom(TkUndoAtom **stackPtr, TkUndoAtom *atomPtr);
+static int EvaluateActionList(Tcl_Interp *interp, TkUndoSubAtom *action);
+static int HasAction(const TkUndoAtom *atomPtr);
+static int EditCanRedoCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditCanUndoCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditModifiedCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditRedoCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditResetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditSeparatorCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditUndoCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+static int EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo);
+
+/*
+ * Keeps a document record alive while an undo or redo replays scripts:
+ * a binding may destroy every widget of the document meanwhile.
+ */
+class TextSharedHold {
+public:
+    explicit TextSharedHold(TkSharedText *sharedTextPtr)
+	    : sharedTextPtr(sharedTextPtr) {
+	sharedTextPtr->refCount++;
+    }
+    ~TextSharedHold() { TkTextReleaseShared(sharedTextPtr); }
+    TextSharedHold(const TextSharedHold &) = delete;
+    TextSharedHold &operator=(const TextSharedHold &) = delete;
+private:
+    TkSharedText *sharedTextPtr;
+};
+
+/* One option of the edit subcommand: its word counts and handler. */
+struct EditSubcommand {
+    const char *name;		/* First: read by Tcl_GetIndexFromObjStruct. */
+    int minWords, maxWords;	/* Whole command; maxWords -1: no limit. */
+    const char *usage;		/* For Tcl_WrongNumArgs over three words. */
+    int (*proc)(TkText *, Tcl_Interp *, int, Tcl_Obj *const[]);
+};
+
+static const EditSubcommand editSubcommands[] = {
+    {"canredo",		3, -1,	nullptr,	EditCanRedoCmd},
+    {"canundo",		3, -1,	nullptr,	EditCanUndoCmd},
+    {"modified",	3, 4,	"?boolean?",	EditModifiedCmd},
+    {"redo",		3, 3,	nullptr,	EditRedoCmd},
+    {"reset",		3, 3,	nullptr,	EditResetCmd},
+    {"separator",	3, 3,	nullptr,	EditSeparatorCmd},
+    {"undo",		3, 3,	nullptr,	EditUndoCmd},
+    {nullptr,		0, 0,	nullptr,	nullptr}
+};
+
+/*
+ * TkUndoInitStack --
+ *	A new stack with empty lists; scripts of its steps run in interp.
+ */
+
+TkUndoRedoStack *
+TkUndoInitStack(Tcl_Interp *interp, int maxdepth)
+{
+    TkUndoRedoStack *stack = reinterpret_cast<TkUndoRedoStack *>(
+	    ckalloc(sizeof(TkUndoRedoStack)));
+
+    stack->undoStack = nullptr;
+    stack->redoStack = nullptr;
+    stack->interp = interp;
+    stack->maxdepth = maxdepth;
+    stack->depth = 0;
+    return stack;
+}
+
+/*
+ * TkUndoSetDepth --
+ *	Set the limit on groups. When more separators than maxdepth were
+ *	counted, the undo list is cut right after its (maxdepth+1)-th
+ *	separator from the top. Changes: maxdepth, depth, the undo list.
+ */
+
+void
+TkUndoSetDepth(TkUndoRedoStack *stack, int maxdepth)
+{
+    stack->maxdepth = maxdepth;
+    if (maxdepth <= 0 || stack->depth <= maxdepth) {
+	return;
+    }
+    TkUndoAtom *atomPtr = stack->undoStack;
+    int numSeparators = 0;
+    while (atomPtr != nullptr) {
+	if (atomPtr->type == TK_UNDO_SEPARATOR) {
+	    numSeparators++;
+	}
+	if (numSeparators > maxdepth || atomPtr->next == nullptr) {
+	    break;
+	}
+	atomPtr = atomPtr->next;
+    }
+    if (atomPtr != nullptr) {
+	FreeAtoms(atomPtr->next);
+	atomPtr->next = nullptr;
+    }
+    stack->depth = maxdepth;
+}
+
+/*
+ * TkUndoClearStacks --
+ *	Free every element of both lists. Changes: both lists, depth.
+ */
+
+void
+TkUndoClearStacks(TkUndoRedoStack *stack)
+{
+    FreeAtoms(stack->undoStack);
+    stack->undoStack = nullptr;
+    FreeAtoms(stack->redoStack);
+    stack->redoStack = nullptr;
+    stack->depth = 0;
+}
+
+/*
+ * TkUndoFreeStack --
+ *	Free the stack and everything on it.
+ */
+
+void
+TkUndoFreeStack(TkUndoRedoStack *stack)
+{
+    TkUndoClearStacks(stack);
+    ckfree(stack);
+}
+
+/*
+ * TkUndoInsertSeparator --
+ *	Push a separator on a list whose top is an action; answers 1 if one
+ *	was pushed. Empty lists and lists topped by a separator stay as they
+ *	are.
+ */
+
+int
+TkUndoInsertSeparator(TkUndoAtom **stack)
+{
+    if (*stack == nullptr || (*stack)->type != TK_UNDO_ACTION) {
+	return 0;
+    }
+    TkUndoAtom *separatorPtr = reinterpret_cast<TkUndoAtom *>(
+	    ckalloc(sizeof(TkUndoAtom)));
+    separatorPtr->type = TK_UNDO_SEPARATOR;
+    separatorPtr->apply = nullptr;
+    separatorPtr->revert = nullptr;
+    PushAtom(stack, separatorPtr);
+    return 1;
+}
+
+/*
+ * TkUndoInsertUndoSeparator --
+ *	Close the group on top of the undo list. Changes: the undo list and,
+ *	when a separator went on, depth (and the list's length if that passes
+ *	maxdepth).
+ */
+
+void
+TkUndoInsertUndoSeparator(TkUndoRedoStack *stack)
+{
+    if (TkUndoInsertSeparator(&stack->undoStack)) {
+	stack->depth++;
+	TkUndoSetDepth(stack, stack->maxdepth);
+    }
+}
+
+/*
+ * TkUndoPushAction --
+ *	Push a new action made of the two step lists (the stack now owns
+ *	them) on the undo list. A new action makes everything undone so far
+ *	unreachable, so the redo list is emptied.
+ */
+
+void
+TkUndoPushAction(TkUndoRedoStack *stack, TkUndoSubAtom *apply,
+	TkUndoSubAtom *revert)
+{
+    TkUndoAtom *atomPtr = reinterpret_cast<TkUndoAtom *>(
+	    ckalloc(sizeof(TkUndoAtom)));
+
+    atomPtr->type = TK_UNDO_ACTION;
+    atomPtr->apply = apply;
+    atomPtr->revert = revert;
+    PushAtom(&stack->undoStack, atomPtr);
+    FreeAtoms(stack->redoStack);
+    stack->redoStack = nullptr;
+}
+
+/*
+ * TkUndoMakeSubAtom --
+ *	A new callback step calling funcPtr(interp, clientData, actionObj),
+ *	appended to subAtomList when one is given. The step holds a reference
+ *	to actionObj.
+ */
+
+TkUndoSubAtom *
+TkUndoMakeSubAtom(TkUndoProc *funcPtr, ClientData clientData,
+	Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList)
+{
+    if (funcPtr == nullptr) {
+	Tcl_Panic("NULL funcPtr in TkUndoMakeSubAtom");
+    }
+    TkUndoSubAtom *atomPtr = reinterpret_cast<TkUndoSubAtom *>(
+	    ckalloc(sizeof(TkUndoSubAtom)));
+    atomPtr->command = nullptr;
+    atomPtr->funcPtr = funcPtr;
+    atomPtr->clientData = clientData;
+    atomPtr->action = actionObj;
+    if (actionObj != nullptr) {
+	Tcl_IncrRefCount(actionObj);
+    }
+    atomPtr->next = nullptr;
+    if (subAtomList != nullptr) {
+	while (subAtomList->next != nullptr) {
+	    subAtomList = subAtomList->next;
+	}
+	subAtomList->next = atomPtr;
+    }
+    return atomPtr;
+}
+
+/*
+ * TkUndoMakeCmdSubAtom --
+ *	A new script step: actionScript evaluated at global level, preceded
+ *	by the full name of command when one is given; appended to
+ *	subAtomList when one is given. The step holds a reference to the
+ *	script.
+ */
+
+TkUndoSubAtom *
+TkUndoMakeCmdSubAtom(Tcl_Command command, Tcl_Obj *actionScript,
+	TkUndoSubAtom *subAtomList)
+{
+    if (command == nullptr && actionScript == nullptr) {
+	Tcl_Panic("NULL command and actionScript in TkUndoMakeCmdSubAtom");
+    }
+    TkUndoSubAtom *atomPtr = reinterpret_cast<TkUndoSubAtom *>(
+	    ckalloc(sizeof(TkUndoSubAtom)));
+    atomPtr->command = command;
+    atomPtr->funcPtr = nullptr;
+    atomPtr->clientData = nullptr;
+    atomPtr->action = actionScript;
+    if (actionScript != nullptr) {
+	Tcl_IncrRefCount(actionScript);
+    }
+    atomPtr->next = nullptr;
+    if (subAtomList != nullptr) {
+	while (subAtomList->next != nullptr) {
+	    subAtomList = subAtomList->next;
+	}
+	subAtomList->next = atomPtr;
+    }
+    return atomPtr;
+}
+
+/*
+ * TkUndoRevert --
+ *	Undo the group on top of the undo list: run the revert steps of its
+ *	actions, newest first, moving each action to the redo list, where the
+ *	group is closed by separators. Step errors are ignored. Answers
+ *	TCL_ERROR, with no action moved, when the undo list holds none.
+ *	Changes: both lists, depth.
+ */
+
+int
+TkUndoRevert(TkUndoRedoStack *stack)
+{
+    TkUndoInsertUndoSeparator(stack);
+    TkUndoInsertSeparator(&stack->redoStack);
+
+    TkUndoAtom *elem = PopAtom(&stack->undoStack);
+    if (elem != nullptr && elem->type == TK_UNDO_SEPARATOR) {
+	FreeAtoms(elem);
+	elem = PopAtom(&stack->undoStack);
+    }
+    if (elem == nullptr || elem->type != TK_UNDO_ACTION) {
+	if (elem != nullptr) {
+	    PushAtom(&stack->undoStack, elem);
+	}
+	return TCL_ERROR;
+    }
+    while (elem != nullptr && elem->type == TK_UNDO_ACTION) {
+	EvaluateActionList(stack->interp, elem->revert);
+	PushAtom(&stack->redoStack, elem);
+	elem = PopAtom(&stack->undoStack);
+    }
+    FreeAtoms(elem);
+    TkUndoInsertSeparator(&stack->redoStack);
+
+    /* A step may have emptied the lists, and depth with them. */
+    if (stack->depth > 0) {
+	stack->depth--;
+    }
+    return TCL_OK;
+}
+
+/*
+ * TkUndoApply --
+ *	Redo the group on top of the redo list: run the apply steps of its
+ *	actions, moving each back to the undo list, where the group is closed
+ *	by separators. Step errors are ignored. Answers TCL_ERROR, with no
+ *	action moved, when the redo list holds none. Changes: both lists,
+ *	depth.
+ */
+
+int
+TkUndoApply(TkUndoRedoStack *stack)
+{
+    TkUndoInsertSeparator(&stack->undoStack);
+
+    TkUndoAtom *elem = PopAtom(&stack->redoStack);
+    if (elem != nullptr && elem->type == TK_UNDO_SEPARATOR) {
+	FreeAtoms(elem);
+	elem = PopAtom(&stack->redoStack);
+    }
+    if (elem == nullptr || elem->type != TK_UNDO_ACTION) {
+	if (elem != nullptr) {
+	    PushAtom(&stack->redoStack, elem);
+	}
+	return TCL_ERROR;
+    }
+    while (elem != nullptr && elem->type == TK_UNDO_ACTION) {
+	EvaluateActionList(stack->interp, elem->apply);
+	PushAtom(&stack->undoStack, elem);
+	elem = PopAtom(&stack->redoStack);
+    }
+    FreeAtoms(elem);
+    TkUndoInsertSeparator(&stack->undoStack);
+    stack->depth++;
+    return TCL_OK;
+}
+
+/*
+ * FreeSubAtoms --
+ *	Free a list of steps with their object references.
+ */
+
+static void
+FreeSubAtoms(TkUndoSubAtom *subAtomPtr)
+{
+    while (subAtomPtr != nullptr) {
+	TkUndoSubAtom *nextPtr = subAtomPtr->next;
+	if (subAtomPtr->action != nullptr) {
+	    Tcl_DecrRefCount(subAtomPtr->action);
+	}
+	ckfree(subAtomPtr);
+	subAtomPtr = nextPtr;
+    }
+}
+
+/*
+ * FreeAtoms --
+ *	Free a chain of elements, from atomPtr to the end of its list.
+ */
+
+static void
+FreeAtoms(TkUndoAtom *atomPtr)
+{
+    while (atomPtr != nullptr) {
+	TkUndoAtom *nextPtr = atomPtr->next;
+	FreeSubAtoms(atomPtr->apply);
+	FreeSubAtoms(atomPtr->revert);
+	ckfree(atomPtr);
+	atomPtr = nextPtr;
+    }
+}
+
+/*
+ * PopAtom --
+ *	Unlink and answer the top of a list, or NULL when it is empty.
+ */
+
+static TkUndoAtom *
+PopAtom(TkUndoAtom **stackPtr)
+{
+    TkUndoAtom *atomPtr = *stackPtr;
+
+    if (atomPtr != nullptr) {
+	*stackPtr = atomPtr->next;
+	atomPtr->next = nullptr;
+    }
+    return atomPtr;
+}
+
+/*
+ * PushAtom --
+ *	Put an element on top of a list.
+ */
+
+static void
+PushAtom(TkUndoAtom **stackPtr, TkUndoAtom *atomPtr)
+{
+    atomPtr->next = *stackPtr;
+    *stackPtr = atomPtr;
+}
+
+/*
+ * EvaluateActionList --
+ *	Run the steps in order; the first one that fails ends the list and
+ *	its code is the answer. The interpreter result is the last step's.
+ */
+
+static int
+EvaluateActionList(Tcl_Interp *interp, TkUndoSubAtom *action)
+{
+    int result = TCL_OK;
+
+    for (; action != nullptr && result == TCL_OK; action = action->next) {
+	if (action->funcPtr != nullptr) {
+	    result = action->funcPtr(interp, action->clientData,
+		    action->action);
+	} else if (action->command != nullptr) {
+	    TkTextObjRef cmdPtr(Tcl_NewObj());
+	    Tcl_GetCommandFullName(interp, action->command, cmdPtr.get());
+	    if (action->action != nullptr) {
+		Tcl_ListObjAppendList(nullptr, cmdPtr.get(), action->action);
+	    }
+	    result = Tcl_EvalObjEx(interp, cmdPtr.get(), TCL_EVAL_GLOBAL);
+	} else {
+	    /* The step's reference keeps the script alive while it runs. */
+	    result = Tcl_EvalObjEx(interp, action->action, TCL_EVAL_GLOBAL);
+	}
+    }
+    return result;
+}
+
+/*
+ * HasAction --
+ *	Whether a list holds at least one action.
+ */
+
+static int
+HasAction(const TkUndoAtom *atomPtr)
+{
+    for (; atomPtr != nullptr; atomPtr = atomPtr->next) {
+	if (atomPtr->type == TK_UNDO_ACTION) {
+	    return 1;
+	}
+    }
+    return 0;
+}
+
+/*
+ * TkTextEditCmd --
+ *	The "edit" subcommand: dispatches on its option after checking the
+ *	option's word count.
+ */
+
+int
+TkTextEditCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    int index;
+
+    if (objc < 3) {
+	Tcl_WrongNumArgs(interp, 2, objv, "option ?arg arg ...?");
+	return TCL_ERROR;
+    }
+    if (Tcl_GetIndexFromObjStruct(interp, objv[2], editSubcommands,
+	    sizeof(EditSubcommand), "edit option", 0, &index) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    const EditSubcommand &cmd = editSubcommands[index];
+    if (objc < cmd.minWords || (cmd.maxWords >= 0 && objc > cmd.maxWords)) {
+	Tcl_WrongNumArgs(interp, 3, objv, cmd.usage);
+	return TCL_ERROR;
+    }
+    return cmd.proc(textPtr, interp, objc, objv);
+}
+
+/*
+ * EditCanRedoCmd --
+ *	"edit canredo": whether a redo would replay something.
+ */
+
+static int
+EditCanRedoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(
+	    HasAction(textPtr->sharedTextPtr->undoStack->redoStack)));
+    return TCL_OK;
+}
+
+/*
+ * EditCanUndoCmd --
+ *	"edit canundo": whether an undo would replay something.
+ */
+
+static int
+EditCanUndoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(
+	    HasAction(textPtr->sharedTextPtr->undoStack->undoStack)));
+    return TCL_OK;
+}
+
+/*
+ * EditModifiedCmd --
+ *	"edit modified ?boolean?": read the modified state, or set it and
+ *	tell this widget through <<Modified>>. A true value fixes the state
+ *	until it is set false again. Changes: isDirty, modifiedFixed.
+ */
+
+static int
+EditModifiedCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    int setModified;
+
+    if (objc == 3) {
+	Tcl_SetObjResult(interp, Tcl_NewBooleanObj(sharedTextPtr->isDirty != 0));
+	return TCL_OK;
+    }
+    if (Tcl_GetBooleanFromObj(interp, objv[3], &setModified) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    sharedTextPtr->isDirty = setModified ? 1 : 0;
+    sharedTextPtr->modifiedFixed = setModified ? 1 : 0;
+    TkTextModifiedEvent(textPtr);
+    return TCL_OK;
+}
+
+/*
+ * EditRedoCmd --
+ *	"edit redo": replay the group undone last.
+ */
+
+static int
+EditRedoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    return EditReplay(textPtr, interp, 1);
+}
+
+/*
+ * EditResetCmd --
+ *	"edit reset": forget everything that could be undone or redone.
+ */
+
+static int
+EditResetCmd(TkText *textPtr, Tcl_Interp * /*interp*/, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    TkUndoClearStacks(textPtr->sharedTextPtr->undoStack);
+    return TCL_OK;
+}
+
+/*
+ * EditSeparatorCmd --
+ *	"edit separator": close the group on top of the undo list, also while
+ *	undo is off.
+ */
+
+static int
+EditSeparatorCmd(TkText *textPtr, Tcl_Interp * /*interp*/, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    TkUndoInsertUndoSeparator(textPtr->sharedTextPtr->undoStack);
+    return TCL_OK;
+}
+
+/*
+ * EditUndoCmd --
+ *	"edit undo": reverse the group on top of the undo list.
+ */
+
+static int
+EditUndoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
+	Tcl_Obj *const /*objv*/[])
+{
+    return EditReplay(textPtr, interp, 0);
+}
+
+/*
+ * EditReplay --
+ *	Undo (redo 0) or redo one group. Recording is off meanwhile, and each
+ *	replayed change moves the modified counter down during an undo and up
+ *	during a redo. A widget that ignores edits (disabled, or undo off)
+ *	ignores this too and leaves both lists alone. Afterwards the next
+ *	recorded change opens a group of its own. Changes: the document's
+ *	text, lists, isDirty and lastEditMode.
+ */
+
+static int
+EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+
+    if (!sharedTextPtr->undo || textPtr->state == TEXT_STATE_DISABLED) {
+	return TCL_OK;
+    }
+
+    /*
+     * The replayed steps run scripts and send virtual events; bindings may
+     * destroy every widget of the document, which must then outlive the
+     * replay with its lists.
+     */
+
+    TextSharedHold hold(sharedTextPtr);
+    sharedTextPtr->undo = 0;
+    if (!redo) {
+	sharedTextPtr->dirtyIncrement = -1;
+    }
+    int code = redo ? TkUndoApply(sharedTextPtr->undoStack)
+	    : TkUndoRevert(sharedTextPtr->undoStack);
+    sharedTextPtr->dirtyIncrement = 1;
+    sharedTextPtr->undo = 1;
+
+    /*
+     * The replay consumed the separator below the group; without this a
+     * following change of the kind recorded last would join the group
+     * beneath it.
+     */
+
+    sharedTextPtr->lastEditMode = EDIT_OTHER;
+    Tcl_ResetResult(interp);
+    if (code != TCL_OK) {
+	Tcl_SetObjResult(interp, Tcl_NewStringObj(
+		redo ? "nothing to redo" : "nothing to undo", -1));
+	return TCL_ERROR;
+    }
+    return TCL_OK;
+}

@@ -1,0 +1,25 @@
+#!/bin/bash
+# demo.sh --
+#
+#	Builds orlo (installing what is missing first, as root) and opens
+#	the demo editor on the current display: scripts/demo.sh ?args?
+#	The arguments go to demo/demo.tcl.
+
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+demo=$root/demo/demo.tcl
+if [ ! -f "$demo" ]; then
+    echo "demo.sh: $demo is missing" >&2
+    exit 1
+fi
+. "$root/scripts/deps.sh"
+
+OrloInstallDeps
+cmake -S "$root" -B "$root/build"
+cmake --build "$root/build" -j"$(nproc)"
+if [ -z "${DISPLAY:-}" ]; then
+    echo "demo.sh: DISPLAY is not set; run it in a desktop session" >&2
+    exit 1
+fi
+TCLLIBPATH="{$root/build}" exec wish "$demo" "$@"
