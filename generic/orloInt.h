@@ -505,8 +505,10 @@ struct TkTextLexVars {
     TkTextLexer *lexerPtr;	/* The instance being run. */
     int chPrev, ch, chNext;	/* Bytes (0..255) around pos; a blank past
 				 * the line's end. */
-    Tcl_DString lineText;	/* The current line, newline included. */
-    const char *text;		/* lineText's bytes. */
+    Tcl_DString lineText;	/* Copy of a line of several segments. */
+    const char *text;		/* The current line, newline included and
+				 * NUL after it: in its segment, or
+				 * lineText's bytes. */
     int lineIndex;		/* Document line number of linePtr. */
     int linesInDocument;	/* Lines, the final empty one excluded. */
     int lineLength;		/* Bytes of the current line. */
@@ -522,8 +524,10 @@ struct TkTextLexVars {
     int stylePrev, style, styleNext;	/* Folder: stored styles around pos,
 				 * -1: none. Colouriser: style is the one
 				 * being produced. */
-    Tcl_DString lineStyles;	/* Style bytes of the current line. */
-    unsigned char *styles;	/* lineStyles' bytes. */
+    Tcl_DString lineStyles;	/* Style bytes made or copied for a line. */
+    unsigned char *styles;	/* Style bytes of the current line: in the
+				 * folder pass read only, maybe in its
+				 * segment; else lineStyles' bytes. */
 };
 
 /* How LexAndFold calls a lexer procedure. */
@@ -547,7 +551,6 @@ void TkTextLexNextLine(TkTextLexVars *varsPtr);
 void TkTextLexForwardN(TkTextLexVars *varsPtr, int n);
 void TkTextLexBack(TkTextLexVars *varsPtr);
 void TkTextLexToLineEnd(TkTextLexVars *varsPtr);
-void TkTextLexFlushStyle(TkTextLexVars *varsPtr);
 int TkTextLexMatch(const TkTextLexVars *varsPtr, const char *s);
 int TkTextLexMatchAt(const TkTextLexVars *varsPtr, int offset,
 	const char *s);
@@ -560,6 +563,7 @@ int TkTextInKeywordList(TkTextKeywordList *listPtr, const char *word);
 
 /* Lexer helpers (generic/lexers/tkTextLexCommon.cpp). */
 void TkTextLexForwardThrough(TkTextLexContext *contextPtr);
+int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
 
 /* Whether ch at pos ends the line: a newline, a lone carriage return, or
  * past the line's bytes. */
@@ -602,6 +606,86 @@ TkTextLexForward(TkTextLexVars *varsPtr)
     }
     varsPtr->atLineStart = 0;
     varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
+}
+
+/*
+ * TkTextLexFlushStyle --
+ *	Give the current style to the bytes from styleStart up to pos. Inline
+ *	because lexers call it at every change of state.
+ */
+
+inline void
+TkTextLexFlushStyle(TkTextLexVars *varsPtr)
+{
+    if (varsPtr->linePtr == nullptr) {
+	return;
+    }
+    int end = (varsPtr->pos < varsPtr->lineLength)
+	    ? varsPtr->pos : varsPtr->lineLength;
+    if (end > varsPtr->styleStart) {
+	memset(varsPtr->styles + varsPtr->styleStart,
+		static_cast<unsigned char>(varsPtr->style),
+		static_cast<std::size_t>(end - varsPtr->styleStart));
+    }
+    varsPtr->styleStart = varsPtr->pos;
+}
+
+/*
+ * TkTextLexForwardInLine --
+ *	Advance n bytes at once, as n calls of TkTextLexForward do when the
+ *	current byte and the n - 1 after it are no line end; lexers pass over
+ *	runs of bytes they have no rule for with it.
+ */
+
+inline void
+TkTextLexForwardInLine(TkTextLexVars *varsPtr, int n)
+{
+    if (varsPtr->linePtr == nullptr || n <= 0) {
+	return;
+    }
+    int pos = varsPtr->pos += n;
+    varsPtr->chPrev = static_cast<unsigned char>(varsPtr->text[pos - 1]);
+    varsPtr->ch = (pos < varsPtr->lineLength)
+	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
+    varsPtr->chNext = (pos + 1 < varsPtr->lineLength)
+	    ? static_cast<unsigned char>(varsPtr->text[pos + 1]) : ' ';
+    if (varsPtr->folding) {
+	varsPtr->stylePrev = varsPtr->styles[pos - 1];
+	varsPtr->style = (pos < varsPtr->lineLength) ? varsPtr->styles[pos] : -1;
+	varsPtr->styleNext = (pos + 1 < varsPtr->lineLength)
+		? varsPtr->styles[pos + 1] : -1;
+    } else {
+	varsPtr->stylePrev = varsPtr->style;
+    }
+    varsPtr->atLineStart = 0;
+    varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
+}
+
+/*
+ * TkTextLexPassRun --
+ *	Advance over the run of bytes, from the current one on, that passes
+ *	marks: bytes a lexer state leaves alone. No line end may be marked;
+ *	the run stops at the line's end. Answers the number of bytes passed,
+ *	0 when the current byte is unmarked or the line has ended. Does what
+ *	as many calls of TkTextLexForward would; inline because lexers call it
+ *	for most tokens.
+ */
+
+inline int
+TkTextLexPassRun(TkTextLexVars *varsPtr, const bool passes[256])
+{
+    if (varsPtr->linePtr == nullptr || varsPtr->atLineEnd
+	    || !passes[varsPtr->ch]) {
+	return 0;
+    }
+    const unsigned char *bytes =
+	    reinterpret_cast<const unsigned char *>(varsPtr->text);
+    int pos = varsPtr->pos, end = pos + 1;
+    while (end < varsPtr->lineLength && passes[bytes[end]]) {
+	end++;
+    }
+    TkTextLexForwardInLine(varsPtr, end - pos);
+    return end - pos;
 }
 
 /* Line operations. */
@@ -831,6 +915,228 @@ private:
 
 /*
  * ----------------------------------------------------------------------
+ * The display: styles, display lines and chunks, the display record.
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * The values a drawing style is made of. The whole record is the key of
+ * the widget's style table (an array key of int words), so it is zeroed,
+ * padding included, before it is filled.
+ */
+struct StyleValues {
+    Tk_3DBorder border;		/* Background, or NULL: none. */
+    int borderWidth;		/* Of the background's bevel. */
+    int relief;			/* Of the background's bevel. */
+    Pixmap bgStipple;		/* None: solid background. */
+    XColor *fgColor;		/* Text colour. */
+    Tk_Font tkfont;		/* Text font. */
+    Pixmap fgStipple;		/* None: solid text. */
+    int justify;		/* Tk_Justify: left, right, center. */
+    int lMargin1;		/* Left margin of a logical line's first
+				 * display line... */
+    int lMargin2;		/* ...and of the others. */
+    int offset;			/* Baseline raised by this many pixels. */
+    int overstrike;
+    int rMargin;		/* Right margin. */
+    int spacing1;		/* Above a logical line. */
+    int spacing2;		/* Between its display lines. */
+    int spacing3;		/* Below it. */
+    TkTextTabArray *tabArrayPtr;/* Tab stops, or NULL: default stops. */
+    int tabStyle;		/* TK_TEXT_TABSTYLE_TABULAR or _WORDPROCESSOR. */
+    int underline;
+    int elide;			/* Nonzero: not shown, takes no space. */
+    int wrapMode;		/* TkWrapMode, never TEXT_WRAPMODE_NULL. */
+};
+static_assert(sizeof(StyleValues) % sizeof(int) == 0,
+	"StyleValues is a whole number of int words");
+
+/* A shared, reference-counted style with its graphics contexts. */
+struct TextStyle {
+    int refCount;		/* Chunks using the style; freed at 0. */
+    GC bgGC;			/* Background, or None without a border. */
+    GC fgGC;			/* Text. */
+    StyleValues *sValuePtr;	/* The key stored in the style table. */
+    Tcl_HashEntry *hPtr;	/* The style's entry in that table. */
+};
+
+/*
+ * The procedures of a chunk, filled by the layout procedure of the segment
+ * kind that made it. x of a display procedure is in drawable coordinates,
+ * already shifted by the text area and the horizontal scroll (-width for a
+ * chunk outside the text area); y is the top of the line's text (below its
+ * spaceAbove), height the line's height without the spacing, baseline
+ * relative to y, screenY the window y of the same point.
+ */
+typedef void TkTextDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
+	int x, int y, int height, int baseline, Display *display,
+	Drawable dst, int screenY);
+typedef void TkTextUndisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr);
+typedef int TkTextMeasureProc(TkTextDispChunk *chunkPtr, int x);
+typedef void TkTextBboxProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
+	int index, int y, int lineHeight, int baseline, int *xPtr, int *yPtr,
+	int *widthPtr, int *heightPtr);
+
+/* A run of bytes of one display line, measured and drawn as a unit. */
+struct TkTextDispChunk {
+    int x;			/* Left edge in the text area, before the
+				 * horizontal scroll. */
+    TkTextDispChunk *nextPtr;	/* Next chunk of the line, or NULL. */
+    TextStyle *stylePtr;	/* Style; the chunk holds one reference. */
+    TkTextDisplayProc *displayProc;	/* NULL: elided, nothing drawn. */
+    TkTextUndisplayProc *undisplayProc;	/* When the chunk is discarded, or
+					 * NULL. */
+    TkTextMeasureProc *measureProc;	/* x -> byte offset in the chunk. */
+    TkTextBboxProc *bboxProc;	/* Box of one byte of the chunk. */
+    int numBytes;		/* Bytes of text covered. */
+    int minAscent;		/* Pixels needed above the baseline... */
+    int minDescent;		/* ...and below it. */
+    int minHeight;		/* Least height of the line. */
+    int width;			/* Pixel width. */
+    int breakIndex;		/* The line may break after this many bytes;
+				 * 0: nowhere, -1: not yet known. */
+    ClientData clientData;	/* The segment kind's; a CharInfo for
+				 * characters. */
+};
+
+/* The client data of a character chunk. */
+struct CharInfo {
+    int drawEol;		/* Draw the -showeol mark after the text. */
+    int numBytes;		/* Bytes drawn: the chunk's less a final
+				 * newline. */
+    int offset;			/* Where the bytes sit in the line's
+				 * charBuffer. */
+    const char *chars;		/* charBuffer + offset; repaired whenever
+				 * the buffer moves. */
+    CharInfo *nextPtr;		/* Link while on the free list. */
+};
+
+/* Bits of DLine.flags. */
+enum : int {
+    HAS_3D_BORDER = 0x001,	/* A chunk's style has a bevelled border. */
+    NEW_LAYOUT = 0x002,		/* Laid out since last drawn. */
+    TOP_LINE = 0x004,		/* Was the top line when last drawn. */
+    BOTTOM_LINE = 0x008,	/* Was the bottom line when last drawn. */
+    OLD_Y_INVALID = 0x010,	/* The image on screen cannot be reused. */
+    FOLD_UNDERLINED = 0x020,	/* Drawn with the folded-block underline. */
+    FOLD_HIGHLIGHT = 0x040,	/* Fold margin drawn highlighted. */
+    MARGINS_INVALID = 0x080,	/* The margins must be drawn again. */
+    LINE_START = 0x100,		/* Starts its logical line. */
+    LINE_END = 0x200		/* Ends its logical line. */
+};
+
+/* One display line: a logical line or a piece of one. */
+struct DLine {
+    TkTextIndex index;		/* First byte shown. */
+    int byteCount;		/* Bytes covered, elided ones and the final
+				 * newline included. */
+    int logicalLinesMerged;	/* Following logical lines joined in through
+				 * elided newlines. */
+    int y;			/* Top in window coordinates. */
+    int oldY;			/* y when last drawn; 0 when new. */
+    int height;			/* Pixels, spacing included. */
+    int baseline;		/* From the top to the text baseline. */
+    int spaceAbove;		/* Blank pixels at the top... */
+    int spaceBelow;		/* ...and at the bottom. */
+    int length;			/* Right edge of the last chunk, at least
+				 * edgeColumn x charWidth. */
+    TkTextDispChunk *chunkPtr;	/* First chunk, or NULL. */
+    DLine *nextPtr;		/* Next line of whatever list holds it. */
+    int flags;			/* HAS_3D_BORDER ... LINE_END. */
+    Tcl_DString charBuffer;	/* The characters of all character chunks,
+				 * in layout order. */
+    int lineNumberShown;	/* Number last drawn in the number margin;
+				 * -1: none. */
+    int foldSymbolShown;	/* Fold symbol last drawn; 0: none. */
+};
+
+/* Bits of TextDInfo.flags. */
+enum : int {
+    DINFO_OUT_OF_DATE = 0x01,	/* The line list must be brought up to
+				 * date. */
+    REDRAW_PENDING = 0x02,	/* DisplayText is scheduled; one widget
+				 * reference is held for it. */
+    REDRAW_BORDERS = 0x04,	/* Border, highlight and padding too. */
+    REPICK_NEEDED = 0x08,	/* Pick the current character again. */
+    DINFO_UPDATE_METRICS = 0x10,/* The height update gave way to a
+				 * redisplay and restarts after it. */
+    DINFO_RELAYOUT_WINDOW = 0x20/* The text area's geometry must be
+				 * computed again. */
+};
+
+/* The display record of one widget. */
+struct TextDInfo {
+    Tcl_HashTable styleTable;	/* StyleValues -> TextStyle. Empty once
+				 * every line is freed; TkTextFreeDInfo
+				 * checks it. */
+    DLine *dLinePtr;		/* Lines on screen, top to bottom. */
+    DLine *freeDLines;		/* Recycled records, linked by nextPtr. */
+    TkTextDispChunk *freeChunks;
+    CharInfo *freeCharInfos;
+    int topPixelOffset;		/* Pixels of the top line above the window,
+				 * as drawn... */
+    int newTopPixelOffset;	/* ...and as wanted; always the one that
+				 * belongs to the widget's topIndex. */
+    GC copyGC;			/* No graphics exposures: copies pixmaps. */
+    GC scrollGC;		/* Graphics exposures: scrolls the window. */
+    int x, y;			/* Top-left corner of the text area. */
+    int maxX, maxY;		/* Its right and bottom edges, exclusive. */
+    int topOfEof;		/* The blank area below the last line is
+				 * filled down from here. */
+    int newXPixelOffset;	/* Horizontal scroll wanted... */
+    int curXPixelOffset;	/* ...and drawn. */
+    int maxLength;		/* Longest line on screen. */
+    double xScrollFirst, xScrollLast;	/* Fractions last reported; -1:
+					 * never. */
+    double yScrollFirst, yScrollLast;
+    int scanMarkXPixel;		/* "scan mark" state. */
+    int scanMarkX;
+    int scanTotalYScroll;
+    int scanMarkY;
+    int dLinesInvalidated;	/* Set whenever lines are freed. */
+    int flags;			/* DINFO_OUT_OF_DATE ... */
+    int lineMetricUpdateEpoch;	/* Epoch of valid line heights; never 0. */
+    int currentMetricUpdateLine;/* Next line of the height update; -1:
+				 * from the first. */
+    int lastMetricUpdateLine;	/* Where it stops; -1: none. */
+    TkTextIndex metricIndex;	/* A very long line measured in part:
+				 * where measuring goes on, */
+    int metricPixelHeight;	/* the height so far */
+    int metricEpoch;		/* and the document's stateEpoch then; -1:
+				 * none. */
+    Tcl_TimerToken lineUpdateTimer;	/* Height update; holds a widget
+					 * reference. */
+    Tcl_TimerToken scrollbarTimer;	/* View report; holds one too. */
+    int insertLineNum;		/* The insert mark at the last redisplay. */
+    int insertByteIndex;
+    int numRedisplays;		/* Counters read by the unit tests. */
+    int numLinesDrawn;
+    int numCopies;
+    int numMeasured;
+};
+
+/* Actions of TkTextFreeDLines. */
+enum : int {
+    DLINE_FREE = 0,		/* Free lines not on the screen list. */
+    DLINE_UNLINK = 1,		/* Unlink them from it first. */
+    DLINE_FREE_TEMP = 2		/* Lines laid out only to be measured. */
+};
+
+/* Placement modes of TkTextSetYView besides a pixel offset (>= 0). */
+enum : int {
+    TK_TEXT_PICKPLACE = -1,	/* Bring the index into view, moving little. */
+    TK_TEXT_NOPIXELADJUST = -2	/* Keep the top offset if the top stays. */
+};
+
+/* Kinds of scroll request (TkTextGetScrollInfo). */
+enum : int {
+    TKTEXT_SCROLL_MOVETO = 1, TKTEXT_SCROLL_PAGES = 2,
+    TKTEXT_SCROLL_UNITS = 3, TKTEXT_SCROLL_ERROR = 4,
+    TKTEXT_SCROLL_PIXELS = 5
+};
+
+/*
+ * ----------------------------------------------------------------------
  * Debugging.
  * ----------------------------------------------------------------------
  */
@@ -1042,7 +1348,7 @@ int TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int TkTextLineVisibleCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
-/* The display (tkTextDisp.cpp). */
+/* The display (tkTextDisp.cpp, tkTextView.cpp). */
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
 void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
@@ -1068,6 +1374,50 @@ void TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *dlineIndexPtr,
 void TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr);
 int TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
 	int pixelOffset);
+
+/* Layout and redisplay (tkTextDisp.cpp), for the view and the margins. */
+DLine *TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr);
+int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
+	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
+	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
+void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
+	int action);
+DLine *TkTextFindDLine(TkText *textPtr, DLine *dlPtr,
+	const TkTextIndex *indexPtr);
+void TkTextUpdateDisplayInfo(TkText *textPtr);
+void TkTextEventuallyRedisplay(TkText *textPtr);
+void TkTextRelayoutMargins(TkText *textPtr);
+void TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr);
+void TkTextRedrawAllMargins(TkText *textPtr);
+void TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
+	int x, int y, int height, int baseline, Display *display,
+	Drawable dst, int screenY);
+void TkTextDebugAppend(TkText *textPtr, const char *varName,
+	const char *element);
+void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
+	const TkTextIndex *indexPtr);
+
+/* Line metrics, the view and pixel lookup (tkTextView.cpp). */
+void TkTextStartMetricTimer(TkText *textPtr, int ms);
+void TkTextStartScrollbarTimer(TkText *textPtr);
+int TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
+	int doThisMuch);
+int TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr,
+	int pixelHeight, TkTextIndex *indexPtr, int partial);
+int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
+void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
+void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
+int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
+	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
+TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
+int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
 
 /* Actions of TkTextInvalidateLineMetrics. */
 enum : int {
@@ -1099,13 +1449,21 @@ void TkTextLexLinesInserted(TkSharedText *sharedTextPtr, int lineIndex,
 	int numLines);
 void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
-void TkTextLexScheduleIdle(TkSharedText *sharedTextPtr);
 
 /* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
 void TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
 void TkTextMarginsForgetActiveLine(TkText *textPtr);
+void TkTextMarginsLayout(TkText *textPtr);
+void TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr);
+int TkTextMarginShown(TkText *textPtr, TkTextMargin *marginPtr, int *xPtr,
+	int *widthPtr);
+void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
+	Drawable pixmap, GC copyGC, int y, int height, int baseline,
+	int dlineFlags);
+int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
+	int dlineFlags);
 void TkTextLineMarkersInit(TkText *textPtr);
 void TkTextLineMarkersFree(TkText *textPtr);
 void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,

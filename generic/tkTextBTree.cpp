@@ -74,7 +74,7 @@ const TkTextSegType tkTextCharType = {
     CharDeleteProc,		/* deleteProc */
     CharCleanupProc,		/* cleanupProc */
     nullptr,			/* lineChangeProc */
-    nullptr,			/* layoutProc */
+    TkTextCharLayoutProc,	/* layoutProc */
     CharCheckProc		/* checkProc */
 };
 
@@ -197,6 +197,30 @@ NewLine(Node *parentPtr, int references)
 }
 
 /*
+ * AllocCharSegment, FreeCharSegment --
+ *	Character segments come from malloc, not Tcl's allocator: that one
+ *	rounds blocks up to a power of two, and a typical line of source with
+ *	its style bytes lands just above 128 bytes, which would nearly double
+ *	the memory of a loaded file.
+ */
+static TkTextSegment *
+AllocCharSegment(int size)
+{
+    void *blockPtr = malloc(TkTextCharSegSize(size));
+    if (blockPtr == nullptr) {
+	Tcl_Panic("unable to alloc %lu bytes",
+		(unsigned long) TkTextCharSegSize(size));
+    }
+    return static_cast<TkTextSegment *>(blockPtr);
+}
+
+static void
+FreeCharSegment(TkTextSegment *segPtr)
+{
+    free(segPtr);
+}
+
+/*
  * NewCharSegment --
  *	Builds an unlinked character segment of size bytes in one block.
  *	styles NULL gives every byte TEXT_NO_STYLE.
@@ -204,8 +228,7 @@ NewLine(Node *parentPtr, int references)
 static TkTextSegment *
 NewCharSegment(const char *chars, const unsigned char *styles, int size)
 {
-    TkTextSegment *segPtr = (TkTextSegment *)
-	    ckalloc(TkTextCharSegSize(size));
+    TkTextSegment *segPtr = AllocCharSegment(size);
 
     segPtr->typePtr = &tkTextCharType;
     segPtr->nextPtr = nullptr;
@@ -1525,7 +1548,7 @@ CharSplitProc(TkTextSegment *segPtr, int index)
 
     firstPtr->nextPtr = secondPtr;
     secondPtr->nextPtr = segPtr->nextPtr;
-    ckfree(segPtr);
+    FreeCharSegment(segPtr);
     return firstPtr;
 }
 
@@ -1544,7 +1567,7 @@ CharCleanupProc(TkTextSegment *segPtr, TkTextLine *)
     }
 
     int size = segPtr->size + nextPtr->size;
-    TkTextSegment *newPtr = (TkTextSegment *) ckalloc(TkTextCharSegSize(size));
+    TkTextSegment *newPtr = AllocCharSegment(size);
 
     newPtr->typePtr = &tkTextCharType;
     newPtr->nextPtr = nextPtr->nextPtr;
@@ -1559,8 +1582,8 @@ CharCleanupProc(TkTextSegment *segPtr, TkTextLine *)
     memcpy(TkTextSegStyles(newPtr) + segPtr->size, TkTextSegStyles(nextPtr),
 	    (std::size_t) nextPtr->size);
     TkTextSegStyles(newPtr)[size] = TEXT_NO_STYLE;
-    ckfree(segPtr);
-    ckfree(nextPtr);
+    FreeCharSegment(segPtr);
+    FreeCharSegment(nextPtr);
     return newPtr;
 }
 
@@ -1568,7 +1591,7 @@ CharCleanupProc(TkTextSegment *segPtr, TkTextLine *)
 static int
 CharDeleteProc(TkTextSegment *segPtr, TkTextLine *, int)
 {
-    ckfree(segPtr);
+    FreeCharSegment(segPtr);
     return 0;
 }
 

@@ -126,7 +126,8 @@ TkTextFoldParent(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr)
 	return nullptr;
     }
     for (TkTextLine *prevPtr = TkBTreePreviousLine(nullptr, linePtr);
-	    prevPtr != nullptr; prevPtr = TkBTreePreviousLine(nullptr, prevPtr)) {
+	    prevPtr != nullptr;
+	    prevPtr = TkBTreePreviousLine(nullptr, prevPtr)) {
 	if (TkTextLineIsFoldHeader(prevPtr)
 		&& TkTextLineGetFoldLevel(prevPtr) < level) {
 	    return prevPtr;
@@ -259,7 +260,8 @@ TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (linePtr == nullptr) {
 	return TCL_ERROR;
     }
-    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(TkTextLineIsFoldHeader(linePtr)));
+    Tcl_SetObjResult(interp,
+	    Tcl_NewBooleanObj(TkTextLineIsFoldHeader(linePtr)));
     return TCL_OK;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -415,7 +416,8 @@ int
 TkTextFindKeyword(const TkTextLexVars *varsPtr, const char *word, int *kPtr)
 {
     for (int k = 0; k < TEXT_NUM_KEYWORD_LISTS; k++) {
-	if (TkTextInKeywordList(varsPtr->keywords[k], word)) {
+	TkTextKeywordList *listPtr = varsPtr->keywords[k];
+	if (listPtr->numWords > 0 && TkTextInKeywordList(listPtr, word)) {
 	    *kPtr = k;
 	    return 1;
 	}
@@ -430,6 +432,7 @@ TkTextFindKeyword(const TkTextLexVars *varsPtr, const char *word, int *kPtr)
  */
 
 static void LexIdleProc(ClientData clientData) noexcept;
+static void ScheduleLexing(TkSharedText *sharedTextPtr);
 
 /*
  * TkTextFreeLexer --
@@ -593,7 +596,8 @@ CreateLexer(TkText *textPtr, Tcl_Interp *interp,
     }
     lexerPtr->numStyles = numStyles;
     lexerPtr->styleTags = reinterpret_cast<TkTextTag **>(
-	    ckalloc(sizeof(TkTextTag *) * static_cast<std::size_t>(numStyles)));
+	    ckalloc(sizeof(TkTextTag *)
+		    * static_cast<std::size_t>(numStyles)));
     for (int s = 0; s < numStyles; s++) {
 	lexerPtr->styleTags[s] = TkTextCreateTag(textPtr,
 		typePtr->styleNames[s], nullptr);
@@ -664,7 +668,8 @@ TkTextGetTableIndex(Tcl_Interp *interp, const char *string,
     }
     if (interp != nullptr) {
 	Tcl_Obj *resultPtr = Tcl_ObjPrintf("%s %s \"%s\": must be ",
-		(abbrev && numMatches > 1) ? "ambiguous" : "bad", label, string);
+		(abbrev && numMatches > 1) ? "ambiguous" : "bad", label,
+		string);
 	AppendChoices(resultPtr, table);
 	Tcl_SetObjResult(interp, resultPtr);
     }
@@ -756,8 +761,10 @@ TkTextMoveCharIndex(const TkText * /*textPtr*/, TkTextIndex *indexPtr,
 		break;
 	    }
 	    if (segPtr->typePtr == &tkTextCharType) {
-		offset += Utf8Length(reinterpret_cast<const unsigned char *>(
-			TkTextSegChars(segPtr)) + offset, segPtr->size - offset);
+		const unsigned char *chars =
+			reinterpret_cast<const unsigned char *>(
+			TkTextSegChars(segPtr));
+		offset += Utf8Length(chars + offset, segPtr->size - offset);
 		count--;
 	    } else if (segPtr->size - offset > count) {
 		offset += count;
@@ -778,7 +785,8 @@ TkTextMoveCharIndex(const TkText * /*textPtr*/, TkTextIndex *indexPtr,
 			return 0;
 		    }
 		    segStart = 0;
-		    for (prevPtr = linePtr->segPtr; prevPtr->nextPtr != nullptr;
+		    for (prevPtr = linePtr->segPtr;
+			    prevPtr->nextPtr != nullptr;
 			    prevPtr = prevPtr->nextPtr) {
 			segStart += prevPtr->size;
 		    }
@@ -1025,7 +1033,8 @@ LexerKeywordsCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     if (k < 1 || k > TEXT_NUM_KEYWORD_LISTS) {
 	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-		"bad index \"%s\": must be from 1 to 9", Tcl_GetString(objv[3])));
+		"bad index \"%s\": must be from 1 to 9",
+		Tcl_GetString(objv[3])));
 	return TCL_ERROR;
     }
     TkTextLexer *lexerPtr = RequireLexer(textPtr, interp);
@@ -1120,8 +1129,8 @@ LexerSetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     if (typePtr == nullptr) {
 	std::vector<const char *> names;
-	for (typePtr = TkTextGetLexerTypes(textPtr->interp); typePtr != nullptr;
-		typePtr = typePtr->nextPtr) {
+	for (typePtr = TkTextGetLexerTypes(textPtr->interp);
+		typePtr != nullptr; typePtr = typePtr->nextPtr) {
 	    names.push_back(typePtr->name);
 	}
 	names.push_back(nullptr);
@@ -1402,8 +1411,10 @@ LineGetBytes(TkTextLine *linePtr, Tcl_DString *dsPtr, bool styles)
     for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
 	    segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
-	    memcpy(dst, styles ? reinterpret_cast<char *>(TkTextSegStyles(segPtr))
-		    : TkTextSegChars(segPtr), static_cast<std::size_t>(segPtr->size));
+	    const char *src = styles
+		    ? reinterpret_cast<const char *>(TkTextSegStyles(segPtr))
+		    : TkTextSegChars(segPtr);
+	    memcpy(dst, src, static_cast<std::size_t>(segPtr->size));
 	    dst += segPtr->size;
 	}
     }
@@ -1423,6 +1434,36 @@ TkTextLineGetStyles(TkTextLine *linePtr, Tcl_DString *dsPtr)
 }
 
 /*
+ * AllBelow --
+ *	Whether every one of the length bytes is below limit (1 to 255). Up
+ *	to 128, eight bytes at a time: adding 128 - limit to a byte below 128
+ *	sets its top bit exactly when it is not below limit, and a byte from
+ *	128 up has that bit already; a carry out of such a byte only adds a
+ *	false alarm to a block that fails anyway.
+ */
+
+static bool
+AllBelow(const unsigned char *bytes, int length, int limit)
+{
+    const uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t add = ones * static_cast<uint64_t>(128 - limit);
+    int i = 0;
+    for (; limit <= 128 && i + 8 <= length; i += 8) {
+	uint64_t block;
+	memcpy(&block, bytes + i, sizeof(block));
+	if ((block | (block + add)) & (ones << 7)) {
+	    return false;
+	}
+    }
+    for (; i < length; i++) {
+	if (bytes[i] >= limit) {
+	    return false;
+	}
+    }
+    return true;
+}
+
+/*
  * TkTextLexStoreStyles --
  *	Copy style bytes into the line's character segments, in order. Every
  *	byte must be a style of the lexer.
@@ -1432,11 +1473,8 @@ void
 TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length)
 {
-    int numStyles = lexerPtr->numStyles;
-    for (int i = 0; i < length; i++) {
-	TEXT_ASSERT_MSG(styles[i] < numStyles, "buf[i] < lexer->numStyles",
-		highlightSourceName);
-    }
+    TEXT_ASSERT_MSG(AllBelow(styles, length, lexerPtr->numStyles),
+	    "buf[i] < lexer->numStyles", highlightSourceName);
     for (TkTextSegment *segPtr = linePtr->segPtr;
 	    segPtr != nullptr && length > 0; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
@@ -1506,6 +1544,14 @@ TkTextIndentAmount(TkTextLine *linePtr, TkTextLine *prevPtr, int *flagsPtr,
  * ----------------------------------------------------------------------
  */
 
+/* The next line of the document; most lines have one in their leaf. */
+static inline TkTextLine *
+LineAfter(TkTextLine *linePtr)
+{
+    return (linePtr->nextPtr != nullptr) ? linePtr->nextPtr
+	    : TkBTreeNextLine(nullptr, linePtr);
+}
+
 /* Stored style of the line's last character (its newline). */
 static int
 LineLastStoredStyle(const TkTextLine *linePtr)
@@ -1529,19 +1575,49 @@ LineByte(const TkTextLexVars *varsPtr, int pos)
 	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
+/* What LoadLine gives the style bytes of the line. */
+enum LineStyles {
+    LEX_STYLES_UNSET,		/* LEX_UNSET_STYLE, for the colouriser. */
+    LEX_STYLES_COPIED,		/* A copy of the stored styles. */
+    LEX_STYLES_STORED		/* The stored styles themselves (read only). */
+};
+
 /*
  * LoadLine --
- *	Copy the current line's bytes into lineText; in the folder pass also
- *	its style bytes, in the colouriser pass LEX_UNSET_STYLE for each byte.
- *	Answers the stored style of the line's last character.
+ *	Make the current line's bytes and style bytes the scan's text and
+ *	styles. A line of one character segment is read in place; others are
+ *	copied into lineText and lineStyles. Answers the stored style of the
+ *	line's last character.
  */
 
 static int
-LoadLine(TkTextLexVars *varsPtr)
+LoadLine(TkTextLexVars *varsPtr, LineStyles mode)
 {
     TkTextLine *linePtr = varsPtr->linePtr;
-    int length = LineCharBytes(linePtr);
+    TkTextSegment *segPtr = linePtr->segPtr;
 
+    if (segPtr->nextPtr == nullptr && segPtr->typePtr == &tkTextCharType) {
+	int length = segPtr->size;
+	varsPtr->text = TkTextSegChars(segPtr);
+	varsPtr->lineLength = length;
+	if (mode == LEX_STYLES_STORED) {
+	    varsPtr->styles = TkTextSegStyles(segPtr);
+	} else {
+	    Tcl_DStringSetLength(&varsPtr->lineStyles, length);
+	    varsPtr->styles = reinterpret_cast<unsigned char *>(
+		    Tcl_DStringValue(&varsPtr->lineStyles));
+	    if (mode == LEX_STYLES_COPIED) {
+		memcpy(varsPtr->styles, TkTextSegStyles(segPtr),
+			static_cast<std::size_t>(length));
+	    } else {
+		memset(varsPtr->styles, LEX_UNSET_STYLE,
+			static_cast<std::size_t>(length));
+	    }
+	}
+	return TkTextSegStyles(segPtr)[length - 1];
+    }
+
+    int length = LineCharBytes(linePtr);
     Tcl_DStringSetLength(&varsPtr->lineText, length);
     Tcl_DStringSetLength(&varsPtr->lineStyles, length);
     char *text = Tcl_DStringValue(&varsPtr->lineText);
@@ -1549,15 +1625,14 @@ LoadLine(TkTextLexVars *varsPtr)
 	    Tcl_DStringValue(&varsPtr->lineStyles));
     int lastStyle = TEXT_NO_STYLE;
 
-    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-	    segPtr = segPtr->nextPtr) {
+    for (; segPtr != nullptr; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr != &tkTextCharType) {
 	    continue;
 	}
 	std::size_t size = static_cast<std::size_t>(segPtr->size);
 	memcpy(text, TkTextSegChars(segPtr), size);
 	text += size;
-	if (varsPtr->folding) {
+	if (mode != LEX_STYLES_UNSET) {
 	    memcpy(styles, TkTextSegStyles(segPtr), size);
 	    styles += size;
 	}
@@ -1567,10 +1642,18 @@ LoadLine(TkTextLexVars *varsPtr)
     varsPtr->styles = reinterpret_cast<unsigned char *>(
 	    Tcl_DStringValue(&varsPtr->lineStyles));
     varsPtr->lineLength = length;
-    if (!varsPtr->folding) {
-	memset(varsPtr->styles, LEX_UNSET_STYLE, static_cast<std::size_t>(length));
+    if (mode == LEX_STYLES_UNSET) {
+	memset(varsPtr->styles, LEX_UNSET_STYLE,
+		static_cast<std::size_t>(length));
     }
     return lastStyle;
+}
+
+/* The styles a forward step into a line loads for the scan's pass. */
+static inline LineStyles
+ForwardStyles(const TkTextLexVars *varsPtr)
+{
+    return varsPtr->folding ? LEX_STYLES_STORED : LEX_STYLES_UNSET;
 }
 
 /* Stored style at pos of the current line in the folder pass, -1 past
@@ -1627,7 +1710,7 @@ TkTextLexStart(TkTextLexContext *contextPtr, int first, int last)
     varsPtr->following = 0;
     varsPtr->followStyle = varsPtr->followFoldLevel = 0;
     varsPtr->followLineState = 0;
-    LoadLine(varsPtr);
+    LoadLine(varsPtr, ForwardStyles(varsPtr));
 
     /* A line never lexed, or lexed by another kind, carries in style 0. */
     int carried = 0;
@@ -1693,9 +1776,9 @@ TkTextLexNextLine(TkTextLexVars *varsPtr)
 
     varsPtr->linePrevPtr = linePtr;
     varsPtr->linePtr = linePtr = varsPtr->lineNextPtr;
-    varsPtr->lineNextPtr = TkBTreeNextLine(nullptr, linePtr);
+    varsPtr->lineNextPtr = LineAfter(linePtr);
     varsPtr->lineIndex++;
-    int storedLast = LoadLine(varsPtr);
+    int storedLast = LoadLine(varsPtr, ForwardStyles(varsPtr));
     if (varsPtr->folding) {
 	varsPtr->stylePrev = varsPtr->style;
 	varsPtr->style = LineStyle(varsPtr, 0);
@@ -1766,10 +1849,8 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	varsPtr->lineIndex--;
 
 	/* The previous line's text with the styles already stored for it. */
-	int folding = varsPtr->folding;
-	varsPtr->folding = 1;
-	LoadLine(varsPtr);
-	varsPtr->folding = folding;
+	LoadLine(varsPtr, varsPtr->folding ? LEX_STYLES_STORED
+		: LEX_STYLES_COPIED);
 
 	int pos = varsPtr->lineLength - 1;
 	varsPtr->ch = oldChPrev;
@@ -1824,26 +1905,6 @@ TkTextLexToLineEnd(TkTextLexVars *varsPtr)
     }
     varsPtr->atLineStart = (pos == 0);
     varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
-}
-
-/*
- * TkTextLexFlushStyle --
- *	Give the current style to the bytes from styleStart up to pos.
- */
-
-void
-TkTextLexFlushStyle(TkTextLexVars *varsPtr)
-{
-    if (varsPtr->linePtr == nullptr) {
-	return;
-    }
-    int end = std::min(varsPtr->pos, varsPtr->lineLength);
-    if (end > varsPtr->styleStart) {
-	memset(varsPtr->styles + varsPtr->styleStart,
-		static_cast<unsigned char>(varsPtr->style),
-		static_cast<std::size_t>(end - varsPtr->styleStart));
-    }
-    varsPtr->styleStart = varsPtr->pos;
 }
 
 /*
@@ -1989,7 +2050,8 @@ private:
 	for (TkTextLine *p = TkBTreePreviousLine(nullptr, linePtr);
 		p != nullptr && minLevel > 0;
 		p = TkBTreePreviousLine(nullptr, p)) {
-	    if (TkTextLineIsFoldHeader(p) && TkTextLineGetFoldLevel(p) < minLevel) {
+	    if (TkTextLineIsFoldHeader(p)
+		    && TkTextLineGetFoldLevel(p) < minLevel) {
 		minLevel = TkTextLineGetFoldLevel(p);
 		headers.push_back(p);
 	    }
@@ -2020,7 +2082,7 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 
     for (TkTextLine *linePtr = TkBTreeFindLine(sharedTextPtr->tree, nullptr,
 	    startLine); linePtr != nullptr && n <= stop;
-	    linePtr = TkBTreeNextLine(nullptr, linePtr), n++) {
+	    linePtr = LineAfter(linePtr), n++) {
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
 	    if (peerPtr->pixelReference < 0) {
@@ -2130,7 +2192,8 @@ LexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
 /*
  * TkTextInvalidateLexLines --
  *	Widen the document's pending range to lines firstLine to firstLine +
- *	numLines and ask every widget for a redisplay.
+ *	numLines and ask every widget for a redisplay; the lines are lexed at
+ *	idle time at the latest.
  */
 
 void
@@ -2143,7 +2206,8 @@ TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
     }
     firstLine = std::max(firstLine, 0);
     int lastLine = static_cast<int>(std::min<long long>(
-	    static_cast<long long>(firstLine) + std::max(numLines, 0), INT_MAX));
+	    static_cast<long long>(firstLine) + std::max(numLines, 0),
+	    INT_MAX));
     if (lexerPtr->invalidFirst == -1) {
 	lexerPtr->invalidFirst = firstLine;
 	lexerPtr->invalidLast = lastLine;
@@ -2155,6 +2219,7 @@ TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 	    peerPtr = peerPtr->next) {
 	TkTextEventuallyUpdate(peerPtr);
     }
+    ScheduleLexing(sharedTextPtr);
 }
 
 /*
@@ -2241,16 +2306,16 @@ LexIdleProc(ClientData clientData) noexcept
 }
 
 /*
- * TkTextLexScheduleIdle --
+ * ScheduleLexing --
  *	Make sure the document's pending lines are lexed at idle time, by one
- *	callback however many widgets ask.
+ *	callback however often edits ask, also in a widget that is never
+ *	drawn. A redisplay that comes first lexes them itself.
  */
 
-void
-TkTextLexScheduleIdle(TkSharedText *sharedTextPtr)
+static void
+ScheduleLexing(TkSharedText *sharedTextPtr)
 {
-    if (sharedTextPtr == nullptr || sharedTextPtr->lexerPtr == nullptr
-	    || !sharedTextPtr->lexerPtr->enable
+    if (sharedTextPtr->lexerPtr == nullptr || !sharedTextPtr->lexerPtr->enable
 	    || sharedTextPtr->lexerPtr->invalidFirst == -1) {
 	return;
     }

@@ -684,8 +684,11 @@ TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr)
     int length = TkTextPrintIndex(textPtr, indexPtr, buffer);
     Tcl_Obj *objPtr = Tcl_NewStringObj(buffer, length);
 
-    SetCachedIndex(objPtr, indexPtr, textPtr,
-	    textPtr->sharedTextPtr->stateEpoch);
+    /* Without a widget there is no document epoch to pin the cache to. */
+    if (textPtr != nullptr) {
+	SetCachedIndex(objPtr, indexPtr, textPtr,
+		textPtr->sharedTextPtr->stateEpoch);
+    }
     return objPtr;
 }
 

@@ -56,3 +56,63 @@ void
 TkTextMarginsForgetActiveLine(TkText * /*textPtr*/)
 {
 }
+
+/*
+ * TkTextMarginsLayout --
+ *	Compute the margins' widths and positions; with no margin records
+ *	there is nothing to place.
+ */
+
+void
+TkTextMarginsLayout(TkText * /*textPtr*/)
+{
+}
+
+/*
+ * TkTextMarginWidths --
+ *	The total width of the visible margins left and right of the text:
+ *	none are visible yet.
+ */
+
+void
+TkTextMarginWidths(TkText * /*textPtr*/, int *leftPtr, int *rightPtr)
+{
+    *leftPtr = *rightPtr = 0;
+}
+
+/*
+ * TkTextMarginShown --
+ *	Whether the margin exists, is visible and has width; never yet.
+ */
+
+int
+TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin * /*marginPtr*/,
+	int * /*xPtr*/, int * /*widthPtr*/)
+{
+    return 0;
+}
+
+/*
+ * TkTextDrawLineMargins --
+ *	Draw the shown margins beside one display line; none are shown yet.
+ */
+
+void
+TkTextDrawLineMargins(TkText * /*textPtr*/, TkTextLine * /*linePtr*/,
+	Drawable /*pixmap*/, GC /*copyGC*/, int /*y*/, int /*height*/,
+	int /*baseline*/, int /*dlineFlags*/)
+{
+}
+
+/*
+ * TkTextMarginFoldSymbols --
+ *	The fold symbol the fold margin shows for a line; 0: none, as there
+ *	is no fold margin yet.
+ */
+
+int
+TkTextMarginFoldSymbols(TkText * /*textPtr*/, TkTextLine * /*linePtr*/,
+	int /*dlineFlags*/)
+{
+    return 0;
+}

@@ -342,16 +342,41 @@ MarkCleanupProc(TkTextSegment *segPtr, TkTextLine *linePtr)
 }
 
 /*
+ * InsertUndisplayProc --
+ *	The insertion cursor's chunk holds nothing to release.
+ */
+
+static void
+InsertUndisplayProc(TkText *, TkTextDispChunk *)
+{
+}
+
+/*
  * MarkLayoutProc --
- *	A mark takes no space and shows nothing.
+ *	A mark takes no space and shows nothing (answers -1), except the
+ *	widget's own "insert" mark, whose chunk of no width draws the
+ *	insertion cursor.
  */
 
 static int
-MarkLayoutProc(TkText *, TkTextIndex *, TkTextSegment *, int, int, int, int,
-	TkWrapMode, TkTextDispChunk *)
+MarkLayoutProc(TkText *textPtr, TkTextIndex *, TkTextSegment *segPtr, int,
+	int, int, int, TkWrapMode, TkTextDispChunk *chunkPtr)
 {
-    /* The insertion cursor's chunk comes with the display. */
-    return -1;
+    if (segPtr != textPtr->insertMarkPtr) {
+	return -1;
+    }
+    chunkPtr->displayProc = TkTextInsertDisplayProc;
+    chunkPtr->undisplayProc = InsertUndisplayProc;
+    chunkPtr->measureProc = nullptr;
+    chunkPtr->bboxProc = nullptr;
+    chunkPtr->numBytes = 0;
+    chunkPtr->minAscent = 0;
+    chunkPtr->minDescent = 0;
+    chunkPtr->minHeight = 0;
+    chunkPtr->width = 0;
+    chunkPtr->breakIndex = -1;
+    chunkPtr->clientData = textPtr;
+    return 1;
 }
 
 /*

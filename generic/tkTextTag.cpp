@@ -14,6 +14,7 @@
 
 #include <X11/Xatom.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -204,8 +205,8 @@ static const Tk_OptionSpec tagOptionSpecs[] = {
 enum TagConversionKind : int {
     CONVERT_RELIEF,		/* Tk_GetRelief. */
     CONVERT_JUSTIFY,		/* Tk_GetJustify. */
-    CONVERT_PIXELS,		/* Tk_GetPixels. */
-    CONVERT_SPACING,		/* Tk_GetPixels, negative values become 0. */
+    CONVERT_PIXELS,		/* GetTagPixels. */
+    CONVERT_SPACING,		/* GetTagPixels, negative values become 0. */
     CONVERT_BOOLEAN,		/* Tcl_GetBoolean. */
     CONVERT_TABS		/* TkTextGetTabs into tabArrayPtr. */
 };
@@ -650,6 +651,39 @@ private:
 };
 
 /*
+ * GetTagPixels --
+ *	Tk_GetPixels for a tag's distance, with distances beyond the range of
+ *	an int saturating instead of wrapping; "nan" is no distance.
+ */
+
+static int
+GetTagPixels(Tcl_Interp *interp, Tk_Window tkwin, const char *string,
+	int *pixelsPtr)
+{
+    double mm;
+
+    if (Tk_GetScreenMM(interp, tkwin, string, &mm) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    Screen *screenPtr = Tk_Screen(tkwin);
+    double pixels = mm * WidthOfScreen(screenPtr) / WidthMMOfScreen(screenPtr);
+    if (std::isnan(pixels)) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad screen distance \"%s\"",
+		string));
+	return TCL_ERROR;
+    }
+    if (pixels >= INT_MAX) {
+	*pixelsPtr = INT_MAX;
+	return TCL_OK;
+    }
+    if (pixels <= INT_MIN) {
+	*pixelsPtr = INT_MIN;
+	return TCL_OK;
+    }
+    return Tk_GetPixels(interp, tkwin, string, pixelsPtr);
+}
+
+/*
  * ConvertTagOption --
  *	Turn one configured option's string into its number, or parse the
  *	tab stops. On failure the numbers stay as they were and the message
@@ -693,7 +727,7 @@ ConvertTagOption(Tcl_Interp *interp, TkText *textPtr, TkTextTag *tagPtr,
     }
     case CONVERT_PIXELS:
     case CONVERT_SPACING:
-	code = Tk_GetPixels(interp, textPtr->tkwin, string, &value);
+	code = GetTagPixels(interp, textPtr->tkwin, string, &value);
 	if (conv.kind == CONVERT_SPACING && value < 0) {
 	    value = 0;
 	}
@@ -951,12 +985,14 @@ TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr)
     textPtr->numCurTags = numNewTags;
     textPtr->curTagArrayPtr = newArrayPtr;
 
-    if (numOldTags > 0) {
-	if (CanDispatch(textPtr)) {
-	    XEvent event = textPtr->pickEvent;
-	    event.type = LeaveNotify;
-	    TagBindEvent(textPtr, &event, numOldTags, oldArrayPtr);
-	}
+    if (numOldTags > 0 && CanDispatch(textPtr)) {
+	XEvent event = textPtr->pickEvent;
+	event.type = LeaveNotify;
+	TagBindEvent(textPtr, &event, numOldTags, oldArrayPtr);
+    }
+
+    /* Deleting tags may have emptied the array without freeing it. */
+    if (oldArrayPtr != nullptr) {
 	ckfree(oldArrayPtr);
     }
     if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {

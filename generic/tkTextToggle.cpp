@@ -948,6 +948,15 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 	offset += segPtr->size;
     }
 
+    /* A lexer's style tag is on exactly where the style byte says. */
+    if (textPtr != nullptr && textPtr->sharedTextPtr->lexerPtr != nullptr) {
+	TkTextTag *styleTagPtr = TkTextGetStyleTag(
+		textPtr->sharedTextPtr->lexerPtr, indexPtr);
+	if (styleTagPtr != nullptr) {
+	    CountTag(infoPtr, styleTagPtr, 1);
+	}
+    }
+
     Node *nodePtr = linePtr->parentPtr;
     for (TkTextLine *prevPtr = nodePtr->children.linePtr; prevPtr != linePtr;
 	    prevPtr = prevPtr->nextPtr) {

@@ -601,10 +601,10 @@ EditUndoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
  * EditReplay --
  *	Undo (redo 0) or redo one group. Recording is off meanwhile, and each
  *	replayed change moves the modified counter down during an undo and up
- *	during a redo. A widget that ignores edits (disabled, or undo off)
- *	ignores this too and leaves both lists alone. Afterwards the next
- *	recorded change opens a group of its own. Changes: the document's
- *	text, lists, isDirty and lastEditMode.
+ *	during a redo. With undo off, or in a disabled widget, nothing happens
+ *	and both lists stay as they are. Afterwards the next recorded change
+ *	opens a group of its own. Changes: the document's text, lists, isDirty
+ *	and lastEditMode.
  */
 
 static int
@@ -633,9 +633,9 @@ EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo)
     sharedTextPtr->undo = 1;
 
     /*
-     * The replay consumed the separator below the group; without this a
+     * An undo consumes the separator below its group; without this a
      * following change of the kind recorded last would join the group
-     * beneath it.
+     * beneath.
      */
 
     sharedTextPtr->lastEditMode = EDIT_OTHER;

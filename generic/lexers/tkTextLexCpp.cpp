@@ -36,7 +36,8 @@ static const char *const cppStyleNames[] = {
     nullptr
 };
 static_assert(sizeof(cppStyleNames) / sizeof(cppStyleNames[0])
-	== CPP_NUM_STYLES + 1, "cppStyleNames lists every CppLexStyle, in order");
+	== CPP_NUM_STYLES + 1,
+	"cppStyleNames lists every CppLexStyle, in order");
 static_assert(static_cast<int>(CPP_KEYWORD1) == TEXT_STYLE_KEYWORD1,
 	"keyword styles follow the common ones");
 
@@ -76,48 +77,95 @@ static const Tk_OptionSpec cppOptionSpecs[] = {
 	    tkTextLexerCommonOptionSpecs, 0}
 };
 
-/* Byte classes; bytes from 0x80 up belong to none of them. */
+/*
+ * Byte classes, one table lookup each. Bytes from 0x80 up belong to none
+ * of them; a blank stands for the bytes past a line's end.
+ */
+
+enum : unsigned char {
+    BYTE_BLANK = 0x01,		/* Space or tab. */
+    BYTE_SPACE = 0x02,		/* Space or 9 to 13. */
+    BYTE_DIGIT = 0x04,
+    BYTE_LETTER = 0x08,		/* ASCII letters. */
+    BYTE_WORD = 0x10,		/* Letters, digits, "." and "_". */
+    BYTE_OPERATOR = 0x20,	/* One of %^&*()-+=|{}[]:;<>,/?!.~ */
+    BYTE_DOC_WORD = 0x40		/* Stays in a documentation keyword:
+				 * lowercase letters, $@\&<>#{}[] */
+};
+
+struct CppByteClasses {
+    unsigned char bits[256];
+};
+
+static constexpr CppByteClasses
+MakeByteClasses()
+{
+    CppByteClasses classes = {};
+    for (int c = 0; c < 256; c++) {
+	unsigned char bits = 0;
+	if (c == ' ' || c == '\t') {
+	    bits |= BYTE_BLANK;
+	}
+	if (c == ' ' || (c >= 9 && c <= 13)) {
+	    bits |= BYTE_SPACE;
+	}
+	if (c >= '0' && c <= '9') {
+	    bits |= BYTE_DIGIT | BYTE_WORD;
+	}
+	if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+	    bits |= BYTE_LETTER | BYTE_WORD;
+	}
+	if (c == '.' || c == '_') {
+	    bits |= BYTE_WORD;
+	}
+	if (c >= 'a' && c <= 'z') {
+	    bits |= BYTE_DOC_WORD;
+	}
+	for (const char *p = "%^&*()-+=|{}[]:;<>,/?!.~"; *p != '\0'; p++) {
+	    if (c == *p) {
+		bits |= BYTE_OPERATOR;
+	    }
+	}
+	for (const char *p = "$@\\&<>#{}[]"; *p != '\0'; p++) {
+	    if (c == *p) {
+		bits |= BYTE_DOC_WORD;
+	    }
+	}
+	classes.bits[c] = bits;
+    }
+    return classes;
+}
+
+static constexpr CppByteClasses cppByteClasses = MakeByteClasses();
+
+static inline bool
+InClass(int ch, unsigned char byteClass)
+{
+    return (cppByteClasses.bits[ch & 0xFF] & byteClass) != 0;
+}
 
 static inline bool
 IsBlank(int ch)
 {
-    return ch == ' ' || ch == '\t';
+    return InClass(ch, BYTE_BLANK);
 }
 
 static inline bool
 IsSpace(int ch)
 {
-    return ch == ' ' || (ch >= 9 && ch <= 13);
+    return InClass(ch, BYTE_SPACE);
 }
 
 static inline bool
 IsDigit(int ch)
 {
-    return ch >= '0' && ch <= '9';
-}
-
-static inline bool
-IsLetter(int ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-static inline bool
-IsWordByte(int ch)
-{
-    return IsLetter(ch) || IsDigit(ch) || ch == '.' || ch == '_';
+    return InClass(ch, BYTE_DIGIT);
 }
 
 static inline bool
 IsOneOf(int ch, const char *set)
 {
     return ch != '\0' && strchr(set, ch) != nullptr;
-}
-
-static inline bool
-IsOperatorByte(int ch)
-{
-    return IsOneOf(ch, "%^&*()-+=|{}[]:;<>,/?!.~");
 }
 
 static inline bool
@@ -147,31 +195,12 @@ LineCarriesOn(TkTextLexContext *contextPtr, int lineIndex)
 
     if (length >= 2 && bytes[length - 1] == '\n'
 	    && (bytes[length - 2] == '\\' || (length >= 3
-		    && bytes[length - 2] == '\r' && bytes[length - 3] == '\\'))) {
+		    && bytes[length - 2] == '\r'
+		    && bytes[length - 3] == '\\'))) {
 	return true;
     }
     return TkTextLineLastStyle(contextPtr->sharedTextPtr, lineIndex)
 	    == CPP_REGEX;
-}
-
-/*
- * CppForward --
- *	Advance one byte in the middle of a step. When the engine ends the
- *	scan at the line end crossed there, the next line would still be lexed
- *	as a continuation of this one, so the scan goes on into it.
- */
-
-static void
-CppForward(TkTextLexContext *contextPtr)
-{
-    TkTextLexVars *varsPtr = &contextPtr->vars;
-    int lineIndex = varsPtr->lineIndex;
-
-    TkTextLexForward(varsPtr);
-    if (varsPtr->linePtr == nullptr
-	    && lineIndex + 1 < varsPtr->linesInDocument) {
-	TkTextLexStart(contextPtr, lineIndex + 1, lineIndex + 1);
-    }
 }
 
 /* Give the bytes scanned so far the current style, then go on in style. */
@@ -182,7 +211,8 @@ ChangeTo(TkTextLexVars *varsPtr, int style)
     varsPtr->style = style;
 }
 
-/* Colouriser state kept within a line. */
+/* Colouriser state that every line starts afresh, unless the line before
+ * carries on into it. */
 struct CppLineState {
     int chPrevNonWhite;		/* Last non-white byte of the line so far. */
     int visibleChars;		/* Non-white bytes of the line so far. */
@@ -214,6 +244,9 @@ ClassifyIdentifier(TkTextLexVars *varsPtr, CppLineState *statePtr)
 /*
  * CppExitState --
  *	Apply the rule that may end the current state at the current byte.
+ *	Advances inside a step go through TkTextLexForwardThrough: a line end
+ *	crossed there must not end the scan, since the next line goes on in
+ *	this line's state.
  */
 
 static void
@@ -234,12 +267,12 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	ChangeTo(varsPtr, CPP_DEFAULT);
 	break;
     case CPP_NUMBER:
-	if (!IsWordByte(ch)) {
+	if (!InClass(ch, BYTE_WORD)) {
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_IDENTIFIER:
-	if (!IsWordByte(ch) || ch == '.') {
+	if (!InClass(ch, BYTE_WORD) || ch == '.') {
 	    ClassifyIdentifier(varsPtr, statePtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	}
@@ -252,15 +285,15 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	break;
     case CPP_COMMENT:
 	if (ch == '*' && chNext == '/') {
-	    CppForward(contextPtr);
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_COMMENTDOC:
 	if (ch == '*' && chNext == '/') {
-	    CppForward(contextPtr);
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (ch == '@' || ch == '\\') {
 	    ChangeTo(varsPtr, CPP_COMMENTDOCKEYWORD);
@@ -275,10 +308,10 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     case CPP_COMMENTDOCKEYWORD:
 	if (ch == '*' && chNext == '/') {
 	    varsPtr->style = CPP_COMMENTDOCKEYWORDERROR;
-	    CppForward(contextPtr);
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
-	} else if ((ch >= 'a' && ch <= 'z') || IsOneOf(ch, "$@\\&<>#{}[]")) {
+	} else if (InClass(ch, BYTE_DOC_WORD)) {
 	    /* Still inside the keyword. */
 	} else {
 	    char word[CPP_MAX_WORD + 1];
@@ -292,9 +325,9 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	break;
     case CPP_STRING:
 	if (ch == '\\' && IsOneOf(chNext, "\"'\\")) {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '"') {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (varsPtr->atLineEnd) {
 	    varsPtr->style = CPP_STRINGEOL;
@@ -304,26 +337,26 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	if (varsPtr->atLineEnd) {
 	    varsPtr->style = CPP_STRINGEOL;
 	} else if (ch == '\\' && IsOneOf(chNext, "\"'\\")) {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '\'') {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_REGEX:
 	if (ch == '\r' || ch == '\n' || ch == '/') {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (ch == '\\' && (chNext == '\\' || chNext == '/')) {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	}
 	break;
     case CPP_VERBATIM:
 	if (ch == '"') {
 	    if (chNext == '"') {
-		CppForward(contextPtr);
+		TkTextLexForwardThrough(contextPtr);
 	    } else {
-		CppForward(contextPtr);
+		TkTextLexForwardThrough(contextPtr);
 		ChangeTo(varsPtr, CPP_DEFAULT);
 	    }
 	}
@@ -353,7 +386,7 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	ChangeTo(varsPtr, CPP_WHITESPACE);
     } else if (ch == '@' && chNext == '"') {
 	ChangeTo(varsPtr, CPP_VERBATIM);
-	CppForward(contextPtr);
+	TkTextLexForwardThrough(contextPtr);
     } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
@@ -361,7 +394,7 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	} else {
 	    ChangeTo(varsPtr, CPP_NUMBER);
 	}
-    } else if (IsLetter(ch) || ch == '_' || ch == '@') {
+    } else if (InClass(ch, BYTE_LETTER) || ch == '_' || ch == '@') {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
 	    ChangeTo(varsPtr, CPP_UUID);
@@ -370,8 +403,9 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	}
     } else if (ch == '/' && chNext == '*') {
 	ChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "/**")
-		|| TkTextLexMatch(varsPtr, "/*!")) ? CPP_COMMENTDOC : CPP_COMMENT);
-	CppForward(contextPtr);
+		|| TkTextLexMatch(varsPtr, "/*!")) ? CPP_COMMENTDOC
+		: CPP_COMMENT);
+	TkTextLexForwardThrough(contextPtr);
     } else if (ch == '/' && chNext == '/') {
 	ChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "///")
 		|| TkTextLexMatch(varsPtr, "//!")) ? CPP_COMMENTLINEDOC
@@ -385,14 +419,94 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     } else if (ch == '#' && statePtr->visibleChars == 0) {
 	ChangeTo(varsPtr, CPP_PREPROCESSOR);
 	do {
-	    CppForward(contextPtr);
+	    TkTextLexForwardThrough(contextPtr);
 	} while (varsPtr->linePtr != nullptr && IsBlank(varsPtr->ch));
 	if (varsPtr->atLineEnd) {
 	    ChangeTo(varsPtr, CPP_DEFAULT);
 	}
-    } else if (IsOperatorByte(ch)) {
+    } else if (InClass(ch, BYTE_OPERATOR)) {
 	ChangeTo(varsPtr, CPP_OPERATOR);
     }
+}
+
+/*
+ * CppPassesOver --
+ *	Whether no rule of the state looks at the byte: the byte only counts
+ *	as seen, so runs of such bytes inside comments, strings and words are
+ *	passed over at once. A backslash may start a continuation, and a
+ *	newline or carriage return may end the line (the NUL after the line's
+ *	bytes ends every run); they are never passed over.
+ */
+
+static constexpr bool
+CppPassesOver(int style, bool stylingWithinPreprocessor, int ch)
+{
+    if (ch == '\\' || ch == '\n' || ch == '\r' || ch == '\0') {
+	return false;		/* Continuations and line ends. */
+    }
+    switch (style) {
+    case CPP_COMMENT:
+	return ch != '*';
+    case CPP_COMMENTDOC:
+	return ch != '*' && ch != '@';
+    case CPP_COMMENTLINE:
+    case CPP_COMMENTLINEDOC:
+	return true;
+    case CPP_STRING:
+    case CPP_VERBATIM:
+	return ch != '"';
+    case CPP_CHARACTER:
+	return ch != '\'';
+    case CPP_IDENTIFIER:
+	return ch != '.' && (cppByteClasses.bits[ch] & BYTE_WORD);
+    case CPP_NUMBER:
+	return cppByteClasses.bits[ch] & BYTE_WORD;
+    case CPP_WHITESPACE:
+	return cppByteClasses.bits[ch] & BYTE_BLANK;
+    case CPP_PREPROCESSOR:
+	return !stylingWithinPreprocessor
+		|| !(cppByteClasses.bits[ch] & BYTE_SPACE);
+    case CPP_REGEX:
+	return ch != '\r' && ch != '/';
+    case CPP_UUID:
+	return ch != '\r' && ch != ')';
+    case CPP_COMMENTDOCKEYWORD:
+	return cppByteClasses.bits[ch] & BYTE_DOC_WORD;
+    default:
+	return false;
+    }
+}
+
+/* CppPassesOver for every state and byte; the row after the styles is
+ * the preprocessor state without styling within it. */
+struct CppPassTable {
+    bool passes[CPP_NUM_STYLES + 1][256];
+};
+
+static constexpr CppPassTable
+MakePassTable()
+{
+    CppPassTable table = {};
+    for (int style = 0; style <= CPP_NUM_STYLES; style++) {
+	for (int ch = 0; ch < 256; ch++) {
+	    table.passes[style][ch] = (style == CPP_NUM_STYLES)
+		    ? CppPassesOver(CPP_PREPROCESSOR, false, ch)
+		    : CppPassesOver(style, true, ch);
+	}
+    }
+    return table;
+}
+
+static constexpr CppPassTable cppPassTable = MakePassTable();
+
+/* The row of cppPassTable for the current state. */
+static inline const bool *
+CppPassRow(const CppLexer *cppPtr, int style)
+{
+    if (style == CPP_PREPROCESSOR && !cppPtr->stylingWithinPreprocessor) {
+	return cppPassTable.passes[CPP_NUM_STYLES];
+    }
+    return cppPassTable.passes[style];
 }
 
 /*
@@ -415,6 +529,8 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
     if (varsPtr->style == CPP_STRINGEOL) {
 	varsPtr->style = CPP_DEFAULT;
     }
+    const CppLexer *cppPtr = reinterpret_cast<const CppLexer *>(
+	    contextPtr->lexerPtr);
     CppLineState state = {' ', 0, false};
 
     while (varsPtr->linePtr != nullptr) {
@@ -433,10 +549,25 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 		    : TkTextLexMatch(varsPtr, "\\\r\n") ? 4 : 0;
 	    if (skip > 0) {
 		while (skip-- > 0 && varsPtr->linePtr != nullptr) {
-		    CppForward(contextPtr);
+		    TkTextLexForwardThrough(contextPtr);
 		}
 		continue;
 	    }
+	} else if (CppPassRow(cppPtr, varsPtr->style)[varsPtr->ch]) {
+	    const bool *passes = CppPassRow(cppPtr, varsPtr->style);
+	    const unsigned char *bytes =
+		    reinterpret_cast<const unsigned char *>(varsPtr->text)
+		    + varsPtr->pos;
+	    int n = 0;
+	    do {
+		if (!IsSpace(bytes[n])) {
+		    state.visibleChars++;
+		    state.chPrevNonWhite = bytes[n];
+		}
+		n++;
+	    } while (passes[bytes[n]]);
+	    TkTextLexForwardInLine(varsPtr, n);
+	    continue;
 	}
 
 	CppExitState(contextPtr, &state);
@@ -455,12 +586,112 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
     }
 }
 
+/* The styles the folder looks at; bytes of every other style only count
+ * as seen. */
+struct CppFoldStyles {
+    bool used[256];
+};
+
+static constexpr CppFoldStyles
+MakeFoldStyles()
+{
+    CppFoldStyles styles = {};
+    for (int style : {CPP_COMMENT, CPP_COMMENTDOC, CPP_COMMENTDOCKEYWORD,
+	    CPP_COMMENTDOCKEYWORDERROR, CPP_COMMENTLINE, CPP_PREPROCESSOR,
+	    CPP_OPERATOR}) {
+	styles.used[style] = true;
+    }
+    return styles;
+}
+
+static constexpr CppFoldStyles cppFoldStyles = MakeFoldStyles();
+
+/*
+ * CppFoldLine --
+ *	The folder's rules over the bytes of the current line up to its end
+ *	(its newline, or a carriage return alone before it), read straight
+ *	from the line's text and styles; stylePrev is the style before the
+ *	line's first byte. Changes the levels; answers whether a byte before
+ *	the line end is no white space.
+ */
+
+static bool
+CppFoldLine(const CppLexer *cppPtr, const TkTextLexVars *varsPtr,
+	int stylePrev, int *levelMinPtr, int *levelNextPtr)
+{
+    const char *text = varsPtr->text;
+    const unsigned char *styles = varsPtr->styles;
+    int length = varsPtr->lineLength;
+    int levelMin = *levelMinPtr, levelNext = *levelNextPtr;
+
+    int end = length - 1;
+    const char *crPtr = static_cast<const char *>(memchr(text, '\r',
+	    static_cast<std::size_t>(length)));
+    if (crPtr != nullptr && !(crPtr + 1 < text + length && crPtr[1] == '\n')) {
+	end = static_cast<int>(crPtr - text);
+    }
+    bool visible = false;
+    for (int pos = 0; pos < end && !visible; pos++) {
+	visible = !IsSpace(static_cast<unsigned char>(text[pos]));
+    }
+
+    for (int pos = 0; pos <= end; pos++) {
+	int style = styles[pos];
+	if (!cppFoldStyles.used[style]) {
+	    continue;
+	}
+	int ch = static_cast<unsigned char>(text[pos]);
+	if (IsStreamComment(style)) {
+	    if (!cppPtr->foldComment) {
+		continue;
+	    }
+	    if (!IsStreamComment((pos > 0) ? styles[pos - 1] : stylePrev)) {
+		levelNext++;
+	    } else if (pos < end && (pos + 1 >= length
+		    || !IsStreamComment(styles[pos + 1]))) {
+		levelNext--;
+	    }
+	} else if (style == CPP_COMMENTLINE) {
+	    if (cppPtr->foldComment && ch == '/' && pos + 2 < length
+		    && text[pos + 1] == '/') {
+		if (text[pos + 2] == '{') {
+		    levelNext++;
+		} else if (text[pos + 2] == '}') {
+		    levelNext--;
+		}
+	    }
+	} else if (style == CPP_PREPROCESSOR) {
+	    if (cppPtr->foldPreprocessor && ch == '#') {
+		int j = pos + 1;
+		while (j < length
+			&& IsBlank(static_cast<unsigned char>(text[j]))) {
+		    j++;
+		}
+		if (TkTextLexMatchAt(varsPtr, j, "region")
+			|| TkTextLexMatchAt(varsPtr, j, "if")) {
+		    levelNext++;
+		} else if (TkTextLexMatchAt(varsPtr, j, "end")) {
+		    levelNext--;
+		}
+	    }
+	} else if (ch == '{') {
+	    levelMin = std::min(levelMin, levelNext);
+	    levelNext++;
+	} else if (ch == '}') {
+	    levelNext--;
+	}
+    }
+    *levelMinPtr = levelMin;
+    *levelNextPtr = levelNext;
+    return visible;
+}
+
 /*
  * CppFold --
  *	The folder: levels rise at "{" operators, at the start of block
  *	comments and "//{" markers, and at #if and #region; they fall at the
  *	matching ends. A line is a header when the level after it is above
- *	its own.
+ *	its own. Each line is taken whole, from its first byte to its end.
  */
 
 static void
@@ -475,71 +706,24 @@ CppFold(TkTextLexContext *contextPtr) noexcept
 	levelCurrent = static_cast<int16_t>(static_cast<uint32_t>(
 		TkTextLineGetFoldWord(varsPtr->linePrevPtr)) >> 16);
     }
-    int levelMin = levelCurrent, levelNext = levelCurrent;
-    int visibleChars = 0;
 
     while (varsPtr->linePtr != nullptr) {
-	int style = varsPtr->style;
-	int ch = varsPtr->ch;
-
-	if (cppPtr->foldComment) {
-	    if (IsStreamComment(style) && !IsStreamComment(varsPtr->stylePrev)) {
-		levelNext++;
-	    } else if (IsStreamComment(style)
-		    && IsStreamComment(varsPtr->stylePrev)
-		    && !IsStreamComment(varsPtr->styleNext)
-		    && !varsPtr->atLineEnd) {
-		levelNext--;
-	    }
-	    if (style == CPP_COMMENTLINE && TkTextLexMatch(varsPtr, "//")) {
-		int after = varsPtr->pos + 2;
-		if (after < varsPtr->lineLength) {
-		    if (varsPtr->text[after] == '{') {
-			levelNext++;
-		    } else if (varsPtr->text[after] == '}') {
-			levelNext--;
-		    }
-		}
-	    }
+	int levelMin = levelCurrent, levelNext = levelCurrent;
+	bool visible = CppFoldLine(cppPtr, varsPtr, varsPtr->stylePrev,
+		&levelMin, &levelNext);
+	int levelUse = cppPtr->foldAtElse ? levelMin : levelCurrent;
+	int flags = static_cast<int>(static_cast<uint32_t>(levelNext & 0xFFFF)
+		<< 16);
+	if (cppPtr->foldCompact && !visible) {
+	    flags |= FOLD_WHITE;
 	}
-	if (cppPtr->foldPreprocessor && style == CPP_PREPROCESSOR && ch == '#') {
-	    int j = varsPtr->pos + 1;
-	    while (j < varsPtr->lineLength && IsBlank(varsPtr->text[j])) {
-		j++;
-	    }
-	    if (TkTextLexMatchAt(varsPtr, j, "region")
-		    || TkTextLexMatchAt(varsPtr, j, "if")) {
-		levelNext++;
-	    } else if (TkTextLexMatchAt(varsPtr, j, "end")) {
-		levelNext--;
-	    }
+	if (levelUse < levelNext) {
+	    flags |= FOLD_HEADER;
 	}
-	if (style == CPP_OPERATOR) {
-	    if (ch == '{') {
-		levelMin = std::min(levelMin, levelNext);
-		levelNext++;
-	    } else if (ch == '}') {
-		levelNext--;
-	    }
-	}
-	if (varsPtr->atLineEnd) {
-	    int levelUse = cppPtr->foldAtElse ? levelMin : levelCurrent;
-	    int flags = static_cast<int>(static_cast<uint32_t>(
-		    levelNext & 0xFFFF) << 16);
-	    if (cppPtr->foldCompact && visibleChars == 0) {
-		flags |= FOLD_WHITE;
-	    }
-	    if (levelUse < levelNext) {
-		flags |= FOLD_HEADER;
-	    }
-	    TkTextLineSetFoldLevel(contextPtr->sharedTextPtr, varsPtr->linePtr,
-		    levelUse, flags);
-	    levelCurrent = levelMin = levelNext;
-	    visibleChars = 0;
-	}
-	if (!IsSpace(ch)) {
-	    visibleChars++;
-	}
+	TkTextLineSetFoldLevel(contextPtr->sharedTextPtr, varsPtr->linePtr,
+		levelUse, flags);
+	levelCurrent = levelNext;
+	TkTextLexToLineEnd(varsPtr);
 	TkTextLexForward(varsPtr);
     }
 }

@@ -69,34 +69,51 @@ enum PythonAfter {
 
 /* Byte classes; bytes from 0x80 up belong to none of them. */
 
-static inline bool
+static constexpr bool
 IsBlank(int ch)
 {
     return ch == ' ' || ch == '\t';
 }
 
-static inline bool
+static constexpr bool
 IsDigit(int ch)
 {
     return ch >= '0' && ch <= '9';
 }
 
-static inline bool
+static constexpr bool
 IsAsciiAlnum(int ch)
 {
     return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
-static inline bool
+static constexpr bool
 IsWordByte(int ch)
 {
     return IsAsciiAlnum(ch) || ch == '.' || ch == '_';
 }
 
+/* A set of bytes, looked up with one index. */
+struct ByteSet {
+    bool has[256];
+};
+
+static constexpr ByteSet
+MakeByteSet(const char *bytes)
+{
+    ByteSet set = {};
+    for (; *bytes != '\0'; bytes++) {
+	set.has[static_cast<unsigned char>(*bytes)] = true;
+    }
+    return set;
+}
+
+static constexpr ByteSet operatorBytes = MakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
+
 static inline bool
 IsOperatorByte(int ch)
 {
-    return ch != '\0' && strchr("%^&*()-+=|{}[]:;<>,/?!.~", ch) != nullptr;
+    return operatorBytes.has[ch & 0xFF];
 }
 
 static inline bool
@@ -127,6 +144,58 @@ ByteAt(const TkTextLexVars *varsPtr, int pos)
 	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
+/*
+ * The bytes each state leaves alone, so that a run of them is passed at
+ * once; no row holds a line end.
+ */
+
+static constexpr bool
+PythonPasses(int style, int ch)
+{
+    if (ch == '\n' || ch == '\r') {
+	return false;
+    }
+    switch (style) {
+    case PY_WHITESPACE:
+	return IsBlank(ch);
+    case PY_IDENTIFIER:
+	return IsWordByte(ch) && ch != '.';
+    case PY_NUMBER:
+	return IsWordByte(ch);
+    case PY_COMMENTLINE:
+    case PY_COMMENTBLOCK:
+	return true;
+    case PY_DECORATOR:
+	return ch != '#';
+    case PY_TRIPLE:
+    case PY_CHARACTER:
+	return ch != '\\' && ch != '\'';
+    case PY_TRIPLEDOUBLE:
+    case PY_STRING:
+	return ch != '\\' && ch != '"';
+    default:
+	return false;
+    }
+}
+
+struct PythonPassTable {
+    bool rows[PY_NUM_STYLES][256];
+};
+
+static constexpr PythonPassTable
+MakePythonPassTable()
+{
+    PythonPassTable table = {};
+    for (int style = 0; style < PY_NUM_STYLES; style++) {
+	for (int ch = 0; ch < 256; ch++) {
+	    table.rows[style][ch] = PythonPasses(style, ch);
+	}
+    }
+    return table;
+}
+
+static constexpr PythonPassTable pythonPassTable = MakePythonPassTable();
+
 /* Colouriser state kept within a line. */
 struct PythonScan {
     PythonAfter after;		/* Keyword whose names come next. */
@@ -145,9 +214,11 @@ PythonClassify(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 {
     char word[PY_MAX_WORD + 1];
     TkTextLexGetCurrent(varsPtr, word, PY_MAX_WORD);
+    bool importing = (scanPtr->after == PY_AFTER_IMPORT);
+    bool importAs = importing && strcmp(word, "as") == 0;
     int k, style;
 
-    if (scanPtr->after == PY_AFTER_IMPORT && strcmp(word, "as") == 0) {
+    if (importAs) {
 	style = PY_KEYWORD1;
     } else if (TkTextFindKeyword(varsPtr, word, &k)) {
 	style = PY_KEYWORD1 + k;
@@ -162,11 +233,11 @@ PythonClassify(PythonScan *scanPtr, TkTextLexVars *varsPtr)
     ChangeTo(varsPtr, PY_DEFAULT);
 
     /*
-     * The names of an import ("import os.path as p, sys") keep the import
-     * going, so that its "as" is found after them.
+     * The names of an import and its "as" ("import os.path as p, sys as s")
+     * keep the import going, so that every "as" of it is found.
      */
 
-    if (style != PY_IDENTIFIER || scanPtr->after != PY_AFTER_IMPORT) {
+    if (!(importing && (importAs || style == PY_IDENTIFIER))) {
 	scanPtr->after = PY_AFTER_NONE;
     }
     if (style == PY_KEYWORD1) {
@@ -350,6 +421,9 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
 	    /* What a keyword asks of the following names ends with its
 	     * line, as in a scan that starts there. */
 	    scan.after = PY_AFTER_NONE;
+	} else if (TkTextLexPassRun(varsPtr,
+		pythonPassTable.rows[varsPtr->style]) > 0) {
+	    continue;
 	}
 	if (PythonExitState(&scan, varsPtr)) {
 	    continue;
@@ -367,47 +441,65 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
     }
 }
 
+/* Lines the folder keeps at hand. */
+constexpr int PY_NUM_CACHED_LINES = 4;
+
 /*
- * The lines the folder looks at, found by document line number; walking
- * on by one line from the last one found costs no search.
+ * The lines the folder looks at, found by document line number. The last
+ * few found are kept, and a line next to one of them is reached without a
+ * search: the folder mostly moves by one line, back and forth.
  */
 
 struct PythonLines {
     TkSharedText *sharedTextPtr;
-    TkTextLine *linePtr;	/* Last line found, or NULL. */
-    int lineIndex;		/* Its number. */
+    TkTextLine *linePtrs[PY_NUM_CACHED_LINES];	/* NULL: slot unused. */
+    int lineIndices[PY_NUM_CACHED_LINES];
+    int nextSlot;		/* Slot the next line found goes into. */
 };
 
 static TkTextLine *
 PythonLine(PythonLines *linesPtr, int lineIndex)
 {
-    if (linesPtr->linePtr != nullptr) {
-	if (lineIndex == linesPtr->lineIndex) {
-	    return linesPtr->linePtr;
-	}
-	if (lineIndex == linesPtr->lineIndex + 1) {
-	    TkTextLine *nextPtr = TkBTreeNextLine(nullptr, linesPtr->linePtr);
-	    if (nextPtr != nullptr) {
-		linesPtr->linePtr = nextPtr;
-		linesPtr->lineIndex = lineIndex;
-		return nextPtr;
-	    }
+    TkTextLine *linePtr = nullptr;
+
+    for (int i = 0; i < PY_NUM_CACHED_LINES; i++) {
+	if (linesPtr->linePtrs[i] != nullptr
+		&& linesPtr->lineIndices[i] == lineIndex) {
+	    return linesPtr->linePtrs[i];
 	}
     }
-    linesPtr->linePtr = TkBTreeFindLine(linesPtr->sharedTextPtr->tree,
-	    nullptr, lineIndex);
-    linesPtr->lineIndex = lineIndex;
-    return linesPtr->linePtr;
+    for (int i = 0; i < PY_NUM_CACHED_LINES && linePtr == nullptr; i++) {
+	if (linesPtr->linePtrs[i] == nullptr) {
+	    continue;
+	}
+	if (linesPtr->lineIndices[i] == lineIndex - 1) {
+	    linePtr = TkBTreeNextLine(nullptr, linesPtr->linePtrs[i]);
+	} else if (linesPtr->lineIndices[i] == lineIndex + 1) {
+	    linePtr = TkBTreePreviousLine(nullptr, linesPtr->linePtrs[i]);
+	}
+    }
+    if (linePtr == nullptr) {
+	linePtr = TkBTreeFindLine(linesPtr->sharedTextPtr->tree, nullptr,
+		lineIndex);
+    }
+    linesPtr->linePtrs[linesPtr->nextSlot] = linePtr;
+    linesPtr->lineIndices[linesPtr->nextSlot] = lineIndex;
+    linesPtr->nextSlot = (linesPtr->nextSlot + 1) % PY_NUM_CACHED_LINES;
+    return linePtr;
 }
 
-/* Indentation of a line with FOLD_WHITE when it is blank. */
+/*
+ * PythonIndent --
+ *	Indentation of a line with FOLD_WHITE when it is blank. Comparing
+ *	with the line before would only give the mixed-indentation flags,
+ *	which nothing uses ("-whingelevel" has no effect), so it is skipped.
+ */
+
 static int
 PythonIndent(PythonLines *linesPtr, int lineIndex)
 {
-    TkTextLine *prevPtr = (lineIndex > 0)
-	    ? PythonLine(linesPtr, lineIndex - 1) : nullptr;
     int flags;
-    return TkTextIndentAmount(PythonLine(linesPtr, lineIndex), prevPtr,
+    return TkTextIndentAmount(PythonLine(linesPtr, lineIndex), nullptr,
 	    &flags, nullptr);
 }
 
@@ -418,18 +510,21 @@ PythonIsComment(PythonLines *linesPtr, int lineIndex)
     return TkTextLineFirstNonBlank(PythonLine(linesPtr, lineIndex)) == '#';
 }
 
+/* Whether the stored style of the line's first character (low five bits)
+ * is a triple-quoted string's. */
 static bool
 PythonStartsInTriple(PythonLines *linesPtr, int lineIndex)
 {
-    return IsTripleStyle(TkTextLineFirstStyle(linesPtr->sharedTextPtr,
-	    lineIndex) & 0x1F);
+    return IsTripleStyle(TkTextLineStyleAt(PythonLine(linesPtr, lineIndex), 0)
+	    & 0x1F);
 }
 
+/* Whether the stored style of the line's last character is. */
 static bool
 PythonEndsInTriple(PythonLines *linesPtr, int lineIndex)
 {
-    return IsTripleStyle(TkTextLineLastStyle(linesPtr->sharedTextPtr,
-	    lineIndex));
+    return IsTripleStyle(TkTextLineStyleAt(PythonLine(linesPtr, lineIndex),
+	    INT_MAX));
 }
 
 /* Store a line's fold word; answers whether it changed. */
@@ -458,7 +553,9 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
 {
     const PythonLexer *pyPtr = reinterpret_cast<const PythonLexer *>(
 	    contextPtr->lexerPtr);
-    PythonLines lines = {contextPtr->sharedTextPtr, nullptr, 0};
+    PythonLines lines;
+    memset(&lines, 0, sizeof(lines));
+    lines.sharedTextPtr = contextPtr->sharedTextPtr;
     const int maxLine = contextPtr->linesInDocument - 1;
     const int endLine = contextPtr->endLine;
     const bool foldQuote = pyPtr->foldQuote != 0;

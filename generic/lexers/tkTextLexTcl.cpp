@@ -79,46 +79,54 @@ static const Tk_OptionSpec tclOptionSpecs[] = {
 
 /* Byte classes; bytes from 0x80 up are parts of words. */
 
-static inline bool
+static constexpr bool
 IsBlank(int ch)
 {
     return ch == ' ' || ch == '\t';
 }
 
-static inline bool
+static constexpr bool
 IsDigit(int ch)
 {
     return ch >= '0' && ch <= '9';
 }
 
-static inline bool
+static constexpr bool
 IsAsciiLetter(int ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
-static inline bool
+static constexpr bool
 IsHexDigit(int ch)
 {
     return IsDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
 
-static inline bool
+static constexpr bool
 IsWordStart(int ch)
 {
     return IsAsciiLetter(ch) || ch == '_' || ch >= 0x80;
 }
 
-static inline bool
+static constexpr bool
 IsWordByte(int ch)
 {
     return IsWordStart(ch) || IsDigit(ch) || ch == ':' || ch == '.';
 }
 
-static inline bool
+static constexpr bool
 IsOperatorByte(int ch)
 {
-    return ch != '\0' && strchr("%^&*()-+=|{}[]:;<>,/?!.~", ch) != nullptr;
+    switch (ch) {
+    case '%': case '^': case '&': case '*': case '(': case ')': case '-':
+    case '+': case '=': case '|': case '{': case '}': case '[': case ']':
+    case ':': case ';': case '<': case '>': case ',': case '/': case '?':
+    case '!': case '.': case '~':
+	return true;
+    default:
+	return false;
+    }
 }
 
 static inline bool
@@ -127,6 +135,59 @@ IsCommentStyle(int style)
     return style == TCL_COMMENT || style == TCL_COMMENTLINE
 	    || style == TCL_COMMENT_BOX || style == TCL_COMMENT_BLOCK;
 }
+
+/*
+ * The bytes each state leaves alone, so that a run of them is passed at
+ * once; no row holds a line end.
+ */
+
+static constexpr bool
+TclPasses(int style, int ch)
+{
+    if (ch == '\n' || ch == '\r') {
+	return false;
+    }
+    switch (style) {
+    case TCL_WHITESPACE:
+	return IsBlank(ch);
+    case TCL_SUB_BRACE:
+	return ch != '}';
+    case TCL_NUMBER:
+	return IsHexDigit(ch) || ch == '-' || ch == '.' || ch == '+';
+    case TCL_STRING:
+	return ch != '"' && ch != '[' && ch != ']' && ch != '$';
+    case TCL_SUBSTITUTION:
+	return IsWordByte(ch) || ch == '$';
+    case TCL_COMMENT:
+    case TCL_COMMENTLINE:
+    case TCL_COMMENT_BOX:
+    case TCL_COMMENT_BLOCK:
+	return ch != '{' && ch != '}';
+    case TCL_IDENTIFIER:
+    case TCL_MODIFIER:
+	return IsWordByte(ch);
+    default:
+	return false;
+    }
+}
+
+struct TclPassTable {
+    bool rows[TCL_NUM_STYLES][256];
+};
+
+static constexpr TclPassTable
+MakeTclPassTable()
+{
+    TclPassTable table = {};
+    for (int style = 0; style < TCL_NUM_STYLES; style++) {
+	for (int ch = 0; ch < 256; ch++) {
+	    table.rows[style][ch] = TclPasses(style, ch);
+	}
+    }
+    return table;
+}
+
+static constexpr TclPassTable tclPassTable = MakeTclPassTable();
 
 /* Give the bytes scanned so far the current style, then go on in style. */
 static inline void
@@ -417,7 +478,10 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	ChangeTo(varsPtr, TCL_WHITESPACE);
 	break;
     case '"':
-	ChangeTo(varsPtr, TCL_STRING);
+	/* An escaped quote (\") opens no string, as an escaped brace opens
+	 * no block. */
+	ChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
+		: TCL_STRING);
 	break;
     case '#':
 	if (scanPtr->expected && varsPtr->pos > scanPtr->firstNonBlank) {
@@ -464,10 +528,11 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	/*
 	 * An option word such as "-nonewline" follows a blank, which the
 	 * scan gives the whitespace style; a "-" glued to a word (a-b) goes
-	 * on as part of it.
+	 * on as part of it. At a line start no byte of the line precedes
+	 * (stylePrev still tells of the line before).
 	 */
 
-	if (varsPtr->stylePrev != TCL_DEFAULT
+	if (varsPtr->pos > 0 && varsPtr->stylePrev != TCL_DEFAULT
 		&& varsPtr->stylePrev != TCL_WHITESPACE) {
 	    ChangeTo(varsPtr, TCL_IDENTIFIER);
 	} else if (IsDigit(chNext)) {
@@ -481,8 +546,9 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	    ChangeTo(varsPtr, TCL_IDENTIFIER);
 	} else if (TkTextLexMatch(varsPtr, "{*}")
 		&& varsPtr->pos + 3 < varsPtr->lineLength
-		&& strchr("{$[", varsPtr->text[varsPtr->pos + 3]) != nullptr
-		&& varsPtr->text[varsPtr->pos + 3] != '\0') {
+		&& (varsPtr->text[varsPtr->pos + 3] == '{'
+		    || varsPtr->text[varsPtr->pos + 3] == '$'
+		    || varsPtr->text[varsPtr->pos + 3] == '[')) {
 	    ChangeTo(varsPtr, TCL_EXPAND);
 	    TkTextLexForwardN(varsPtr, 3);
 	    ChangeTo(varsPtr, TCL_DEFAULT);
@@ -523,6 +589,9 @@ TclColourise(TkTextLexContext *contextPtr) noexcept
 	if (varsPtr->lineIndex != lineStarted) {
 	    lineStarted = varsPtr->lineIndex;
 	    TclLineStart(&scan, varsPtr);
+	} else if (TkTextLexPassRun(varsPtr,
+		tclPassTable.rows[varsPtr->style]) > 0) {
+	    continue;
 	}
 	if (TclExitState(&scan, varsPtr)) {
 	    continue;
@@ -571,14 +640,25 @@ TclFold(TkTextLexContext *contextPtr) noexcept
 	    TkTextLexToLineEnd(varsPtr);
 	}
 	if (!varsPtr->atLineEnd) {
-	    if (varsPtr->style == TCL_OPERATOR) {
-		if (varsPtr->ch == '{') {
-		    levelNext++;
-		} else if (varsPtr->ch == '}') {
-		    levelNext--;
+	    /* The line up to its end at once. */
+	    const char *text = varsPtr->text;
+	    int length = varsPtr->lineLength;
+	    int pos = varsPtr->pos, end = pos;
+	    for (; end < length; end++) {
+		char c = text[end];
+		if (c == '\n' || (c == '\r' && (end + 1 >= length
+			|| text[end + 1] != '\n'))) {
+		    break;
+		}
+		if (varsPtr->styles[end] == TCL_OPERATOR) {
+		    if (c == '{') {
+			levelNext++;
+		    } else if (c == '}') {
+			levelNext--;
+		    }
 		}
 	    }
-	    TkTextLexForward(varsPtr);
+	    TkTextLexForwardInLine(varsPtr, end - pos);
 	    continue;
 	}
 

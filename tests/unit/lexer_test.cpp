@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,9 +75,11 @@ public:
     TkSharedText *Shared() const { return textPtr->sharedTextPtr; }
     TkTextBTree Tree() const { return Shared()->tree; }
     TkTextLexer *Lexer() const { return Shared()->lexerPtr; }
-    TkText *Text() const { return textPtr; }
+    TkText *Widget() const { return textPtr; }
     int LinesInDocument() const { return TkBTreeNumLines(Tree(), nullptr); }
-    TkTextLine *Line(int n) const { return TkBTreeFindLine(Tree(), nullptr, n); }
+    TkTextLine *Line(int n) const {
+	return TkBTreeFindLine(Tree(), nullptr, n);
+    }
 
     TkTextIndex Index(int line, int byteIndex) const {
 	TkTextIndex index;
@@ -112,7 +115,11 @@ public:
     }
 
     void SetText(const std::string &bytes) {
-	Delete(0, 0, LinesInDocument(), 0);
+	int last = LinesInDocument() - 1;
+	int end = TkBTreeLineLength(Line(last)) - 1;
+	if (last > 0 || end > 0) {
+	    Delete(0, 0, last, end);	/* Up to the last line's newline. */
+	}
 	Insert(0, 0, bytes);
 	Lex();
     }
@@ -121,8 +128,8 @@ public:
 	std::vector<LineResult> results;
 	for (int n = 0; n < LinesInDocument(); n++) {
 	    TkTextLine *linePtr = Line(n);
-	    results.push_back({BTreeDoc::LineStyles(linePtr), linePtr->lineState,
-		    linePtr->foldLevel});
+	    results.push_back({BTreeDoc::LineStyles(linePtr),
+		    linePtr->lineState, linePtr->foldLevel});
 	}
 	return results;
     }
@@ -235,7 +242,9 @@ TEST(LexerEngine, RandomEditsEqualAFreshLexing)
 	    if (line2 == line && offset2 < offset) {
 		std::swap(offset, offset2);
 	    }
-	    doc.Delete(line, offset, line2, offset2);
+	    if (line2 != line || offset2 != offset) {
+		doc.Delete(line, offset, line2, offset2);
+	    }
 	} else {
 	    doc.Insert(line, offset, cppPieces[piece(random)]);
 	}
@@ -276,12 +285,9 @@ TEST(LexerEngine, OneMegabyteLine)
 {
     std::string line;
     const char *const parts[] = {"int x = 1; ", "/* c */ ", "\"s\" ",
-	    "f(a, /re/) ", "{ ", "} ", "'c' ", "// {"};
+	    "f(a, /re/) ", "{ ", "} ", "'c' ", "uuid(1-2) "};
     for (int i = 0; line.size() < 1000000; i++) {
 	line += parts[i % 8];
-	if (i % 8 == 7) {
-	    line += "*/ ";		/* Not a comment closer: a line comment. */
-	}
     }
     LexDoc doc(".lex");
     doc.SetText(line + "\nint y;\n");
@@ -360,6 +366,30 @@ TEST(LexerEngine, StyleBytesOfAnotherKindShowNoStyle)
     EXPECT_EQ(TkTextLineLastStyle(doc.Shared(), 0), 40);
 }
 
+TEST(LexerEngine, StoredStylesMustBeStylesOfTheLexer)
+{
+    LexDoc doc(".lex");
+    doc.SetText(std::string(40, 'x'));
+    TkTextLine *linePtr = doc.Line(0);
+    std::vector<unsigned char> styles(41);
+    for (int i = 0; i < 41; i++) {
+	styles[i] = static_cast<unsigned char>(i % 28);
+    }
+    TkTextLexStoreStyles(doc.Lexer(), linePtr, styles.data(), 41);
+    EXPECT_EQ(BTreeDoc::LineStyles(linePtr), styles);
+
+    /* The check runs eight bytes at a time and then byte by byte. */
+    for (int pos : {0, 7, 8, 31, 39, 40}) {
+	for (int bad : {28, 127, 128, 255}) {
+	    std::vector<unsigned char> wrong = styles;
+	    wrong[pos] = static_cast<unsigned char>(bad);
+	    EXPECT_DEATH(TkTextLexStoreStyles(doc.Lexer(), linePtr,
+		    wrong.data(), 41), "buf\\[i\\] < lexer->numStyles")
+		    << pos << " " << bad;
+	}
+    }
+}
+
 TEST(LexerEngine, FoldWordsOfTheFolder)
 {
     struct Case {
@@ -431,7 +461,7 @@ TEST(LexerAccessor, StartForwardAndLineEnds)
     LexDoc doc(".lex");
     doc.SetText("ab\ncd\r\nx\ry\n");
     AccessorScan scan(doc, 1);
-    TkTextLexVars *v = scan.Start(0, 0);
+    TkTextLexVars *v = scan.Start(0, 3);
 
     EXPECT_EQ(v->chPrev, ' ');		/* Document start. */
     EXPECT_EQ(v->ch, 'a');
@@ -445,7 +475,7 @@ TEST(LexerAccessor, StartForwardAndLineEnds)
     TkTextLexForward(v);
     EXPECT_EQ(v->lineIndex, 1);
     EXPECT_EQ(v->chPrev, '\n');
-    EXPECT_EQ(v->stylePrev, 19);	/* The stored style of "\n" before. */
+    EXPECT_EQ(v->stylePrev, 0);	/* The stored style of "\n" before. */
 
     /* "\r\n" ends a line at its "\n" only. */
     TkTextLexForwardN(v, 2);
@@ -465,7 +495,7 @@ TEST(LexerAccessor, StartForwardAndLineEnds)
 TEST(LexerAccessor, TheScanFollowsUntilALineEndsAsBefore)
 {
     LexDoc doc(".lex");
-    doc.SetText("a;\nb;\nc;\nd;\n");
+    doc.SetText("/*\na\nb\nc\n*/\n");
     AccessorScan scan(doc, 0);
     TkTextLexVars *v = scan.Start(1, 1);
     while (v->linePtr != nullptr) {
@@ -473,9 +503,9 @@ TEST(LexerAccessor, TheScanFollowsUntilALineEndsAsBefore)
 	v->style = 0;
 	TkTextLexForward(v);
     }
-    /* Line 3 ends in style 0 where it ended in operator: on to line 4. */
-    EXPECT_EQ(v->lineIndex, 3);
-    EXPECT_EQ(Eval(".lex lexer styleat 3.0"), "default");
+    /* Lines 2 and 3 ended in a comment, line 4 in style 0 as now. */
+    EXPECT_EQ(v->lineIndex, 4);
+    EXPECT_EQ(Eval(".lex lexer styleat 4.0"), "default");
 
     v = scan.Start(1, 1);
     while (v->linePtr != nullptr) {
@@ -532,6 +562,33 @@ TEST(LexerAccessor, BackMatchAndCurrentWord)
     EXPECT_EQ(v->linePtr, nullptr);
 }
 
+TEST(LexerAccessor, ForwardInLineIsSingleStepsAtOnce)
+{
+    LexDoc doc(".lex");
+    doc.SetText("int x = (a);\r\nz\n");
+    for (int folding = 0; folding <= 1; folding++) {
+	for (int n = 1; n <= 13; n++) {
+	    AccessorScan stepScan(doc, folding), jumpScan(doc, folding);
+	    TkTextLexVars *a = stepScan.Start(0, 2);
+	    TkTextLexVars *b = jumpScan.Start(0, 2);
+	    if (!folding) {
+		a->style = b->style = 5;	/* The style being produced. */
+	    }
+	    TkTextLexForwardN(a, n);
+	    TkTextLexForwardInLine(b, n);
+	    ASSERT_EQ(a->pos, b->pos) << n;
+	    EXPECT_EQ(a->chPrev, b->chPrev) << n;
+	    EXPECT_EQ(a->ch, b->ch) << n;
+	    EXPECT_EQ(a->chNext, b->chNext) << n;
+	    EXPECT_EQ(a->stylePrev, b->stylePrev) << n;
+	    EXPECT_EQ(a->style, b->style) << n;
+	    EXPECT_EQ(a->styleNext, b->styleNext) << n;
+	    EXPECT_EQ(a->atLineStart, b->atLineStart) << n;
+	    EXPECT_EQ(a->atLineEnd, b->atLineEnd) << n;
+	}
+    }
+}
+
 TEST(LexerAccessor, FindKeywordSearchesListsInOrder)
 {
     LexDoc doc(".lex");
@@ -586,13 +643,13 @@ TEST(LexerLines, IndentAmount)
 TEST(LexerLines, MoveCharIndexOverAnyBytes)
 {
     LexDoc doc(".lex");
-    doc.SetText("a\xf0\x9f\x98\x80\xff\xe2\x82" "b\n\xc3\xa9\n");
+    doc.SetText("a\xf0\x9f\x98\x80\xff\xe2\x82" "b\n\xc3\xa9");
     TkTextIndex index = doc.Index(0, 0);
     int offset;
     TkTextSegment *segPtr = TkTextIndexToSeg(&index, &offset);
 
     std::vector<int> forward;
-    while (TkTextMoveCharIndex(doc.Text(), &index, &segPtr, &offset, 1)) {
+    while (TkTextMoveCharIndex(doc.Widget(), &index, &segPtr, &offset, 1)) {
 	forward.push_back(TkBTreeLinesTo(nullptr, index.linePtr) * 100
 		+ index.byteIndex);
     }
@@ -601,7 +658,7 @@ TEST(LexerLines, MoveCharIndexOverAnyBytes)
 	    200}));
 
     std::vector<int> backward;
-    while (TkTextMoveCharIndex(doc.Text(), &index, &segPtr, &offset, -1)) {
+    while (TkTextMoveCharIndex(doc.Widget(), &index, &segPtr, &offset, -1)) {
 	backward.push_back(TkBTreeLinesTo(nullptr, index.linePtr) * 100
 		+ index.byteIndex);
     }
@@ -609,15 +666,17 @@ TEST(LexerLines, MoveCharIndexOverAnyBytes)
 
     index = doc.Index(0, 0);
     segPtr = TkTextIndexToSeg(&index, &offset);
-    ASSERT_TRUE(TkTextMoveCharIndex(doc.Text(), &index, &segPtr, &offset, 7));
+    ASSERT_TRUE(TkTextMoveCharIndex(doc.Widget(), &index, &segPtr, &offset, 6));
     EXPECT_EQ(index.byteIndex, 9);
+    EXPECT_EQ(segPtr->typePtr, &tkTextCharType);
+    EXPECT_EQ(TkTextSegChars(segPtr)[offset], '\n');
 }
 
 TEST(LexerFolding, RepairUnfoldsLinesThatAreNoHeaders)
 {
     LexDoc doc(".lex");
     doc.SetText("int f() {\n  x;\n}\n");
-    TkText *textPtr = doc.Text();
+    TkText *textPtr = doc.Widget();
     TkTextLine *headerPtr = doc.Line(0);
     ASSERT_TRUE(TkTextLineIsFoldHeader(headerPtr));
     EXPECT_EQ(TkTextLineSetFolded(textPtr, headerPtr, 1), 0);
@@ -656,7 +715,7 @@ TEST(LexerFolding, FoldHighlightMarksTheBlock)
 {
     LexDoc doc(".lex");
     doc.SetText("a {\n b;\n}\nc;\n");
-    TkText *textPtr = doc.Text();
+    TkText *textPtr = doc.Widget();
     auto marked = [&]() {
 	std::vector<int> lines;
 	for (int n = 0; n < doc.LinesInDocument(); n++) {

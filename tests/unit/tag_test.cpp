@@ -69,18 +69,6 @@ SetCurrentTags(TkText *textPtr, const std::vector<TkTextTag *> &tags)
     textPtr->numCurTags = static_cast<int>(tags.size());
 }
 
-/* Free the array of tags under the pointer, as a widget's destruction
- * would not. */
-void
-ClearCurrentTags(TkText *textPtr)
-{
-    if (textPtr != nullptr && textPtr->curTagArrayPtr != nullptr) {
-	ckfree(textPtr->curTagArrayPtr);
-	textPtr->curTagArrayPtr = nullptr;
-	textPtr->numCurTags = 0;
-    }
-}
-
 std::vector<std::string>
 CurrentTagNames(const TkText *textPtr)
 {
@@ -159,8 +147,6 @@ protected:
 	ASSERT_NE(textPtr, nullptr);
     }
     void TearDown() override {
-	ClearCurrentTags(Widget(".t"));
-	ClearCurrentTags(Widget(".p"));
 	Eval("destroy .t .p");
     }
 
@@ -337,7 +323,6 @@ TEST_F(TagWidget, BindingThatDestroysTheWidgetLeavesTheRecordHeld)
     Send(VirtualEventNamed(textPtr, "Foo"));
     EXPECT_TRUE(textPtr->flags & DESTROYED);
     EXPECT_EQ(textPtr->refCount, 1);
-    ClearCurrentTags(textPtr);
     TkTextRelease(textPtr);
 }
 
@@ -350,7 +335,6 @@ TEST_F(TagWidget, PickStopsWhenALeaveScriptDestroysTheWidget)
     EXPECT_TRUE(textPtr->flags & DESTROYED);
     EXPECT_EQ(textPtr->currentMarkPtr, nullptr);
     EXPECT_EQ(textPtr->numCurTags, 0);
-    ClearCurrentTags(textPtr);
     TkTextRelease(textPtr);
 }
 
@@ -386,6 +370,13 @@ TEST_F(TagWidget, DeletingATagTakesItOutOfEveryPeersArray)
     Eval(".p tag delete b");
     EXPECT_EQ(CurrentTagNames(textPtr), std::vector<std::string>{"a"});
     EXPECT_EQ(CurrentTagNames(peerPtr), std::vector<std::string>{"c"});
+
+    /* An array emptied by deletion is still freed by the next pick (the
+     * leak check of the sanitizer build sees it otherwise). */
+    Eval(".t tag delete a");
+    EXPECT_EQ(textPtr->numCurTags, 0);
+    Send(CrossingEvent(textPtr, LeaveNotify, 0, NotifyNormal));
+    EXPECT_EQ(textPtr->curTagArrayPtr, nullptr);
 }
 
 /* ------------------------------------------------------------------ */
@@ -476,6 +467,23 @@ TEST_F(TagWidget, ConfigureConvertsAndClampsTheNumbers)
     EXPECT_EQ(tagPtr->tabStyle, TK_TEXT_TABSTYLE_WORDPROCESSOR);
     EXPECT_TRUE(tagPtr->affectsDisplay);
     EXPECT_TRUE(tagPtr->affectsDisplayGeometry);
+}
+
+TEST_F(TagWidget, ConfigureSaturatesHugeDistances)
+{
+    Eval(".t tag configure a -lmargin1 1e30 -offset -1e30c -spacing1 1e12i"
+	    " -rmargin 2147483646");
+    TkTextTag *tagPtr = Tag(textPtr, "a");
+    EXPECT_EQ(tagPtr->lMargin1, INT_MAX);
+    EXPECT_EQ(tagPtr->offset, INT_MIN);
+    EXPECT_EQ(tagPtr->spacing1, INT_MAX);
+    EXPECT_EQ(tagPtr->rMargin, 2147483646);
+
+    Tcl_Interp *interp = UnitInterp();
+    EXPECT_EQ(Tcl_EvalEx(interp, ".t tag configure a -lmargin2 nan", -1, 0),
+	    TCL_ERROR);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "bad screen distance \"nan\"");
+    EXPECT_EQ(tagPtr->lMargin2String, nullptr);
 }
 
 TEST_F(TagWidget, ConfigureDisplayFlags)

@@ -1,0 +1,265 @@
+/*
+ * modify_test.cpp --
+ *
+ *	Text changes seen from inside the widgets: where the peers' views go
+ *	after an insertion or a deletion, reading text back with lines hidden
+ *	for one widget, signed counting, and bytes no Tcl script would hand
+ *	over. Widgets live in the unit interpreter; the tree checks itself
+ *	after every change.
+ */
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "orloInt.h"
+#include "unit.h"
+
+namespace {
+
+/* Run a script in the test interpreter; failures stop the test. */
+std::string
+Eval(const std::string &script)
+{
+    Tcl_Interp *interp = UnitInterp();
+    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
+    std::string result = Tcl_GetStringResult(interp);
+    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
+    return result;
+}
+
+/* The record behind a widget command. */
+TkText *
+Widget(const char *pathName)
+{
+    Tcl_CmdInfo info;
+    if (!Tcl_GetCommandInfo(UnitInterp(), pathName, &info)) {
+	return nullptr;
+    }
+    return static_cast<TkText *>(info.objClientData);
+}
+
+/* An index of a widget; the test fails on a bad one. */
+TkTextIndex
+Index(TkText *textPtr, const char *string)
+{
+    TkTextIndex index;
+    index.textPtr = textPtr;
+    EXPECT_EQ(TkTextGetIndex(UnitInterp(), textPtr, string, &index), TCL_OK)
+	    << string;
+    return index;
+}
+
+/* An index printed for its widget. */
+std::string
+Print(TkText *textPtr, const TkTextIndex &index)
+{
+    char buffer[TK_POS_CHARS];
+    TkTextPrintIndex(textPtr, &index, buffer);
+    return buffer;
+}
+
+/* Widget .t holding three lines, and peers of it. */
+class ModifyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+	Eval("orlo .t; .t debug 1");
+	Eval("set text \"line one\\nline two is long\\nline three\"; "
+		".t insert end $text");
+	textPtr = Widget(".t");
+    }
+    void TearDown() override {
+	Eval("foreach w [winfo children .] {destroy $w}");
+    }
+
+    /* A new peer of .t whose top is at index. */
+    TkText *Peer(const char *pathName, const char *index) {
+	Eval(std::string(".t peer create ") + pathName);
+	TkText *peerPtr = Widget(pathName);
+	SetTop(peerPtr, index);
+	return peerPtr;
+    }
+
+    /* Put a widget's view at index, as the display would place it. */
+    static void SetTop(TkText *peerPtr, const char *index) {
+	TkTextIndex topIndex = Index(peerPtr, index);
+	TkTextSetYView(peerPtr, &topIndex, 0);
+    }
+
+    /*
+     * Whether a widget's top is where the display puts a view set to
+     * index: a reference peer is set there, so any snapping of the
+     * display applies to both alike.
+     */
+    ::testing::AssertionResult TopIs(TkText *peerPtr, const char *index) {
+	Eval(".t peer create .ref");
+	TkText *refPtr = Widget(".ref");
+	SetTop(refPtr, index);
+	TkTextIndex expect = refPtr->topIndex;
+	Eval("destroy .ref");
+	const TkTextIndex &top = peerPtr->topIndex;
+	if (top.linePtr == expect.linePtr
+		&& top.byteIndex == expect.byteIndex) {
+	    return ::testing::AssertionSuccess();
+	}
+	return ::testing::AssertionFailure() << "top at "
+		<< Print(peerPtr, top) << ", expected " << index;
+    }
+
+    TkText *textPtr = nullptr;
+};
+
+/* A peer's top on index2's line after index2: the first visible character
+ * stays at the top, on index1's line, since index2's line goes. */
+TEST_F(ModifyTest, DeletionBeforeTopOnTopLine)
+{
+    struct Case {
+	const char *range;
+	const char *top;
+    } cases[] = {
+	{"1.5 2.3", "1.12"},
+	{"1.0 2.10", "1.0"},
+	{"2.2 2.5", "2.7"},
+	{"1.8 2.0", "1.18"},
+    };
+    for (const Case &c : cases) {
+	Eval(".t delete 1.0 end; .t insert end $text");
+	TkText *peerPtr = Peer(".p", "2.10");
+	Eval(std::string(".t delete ") + c.range);
+	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
+	Eval("destroy .p");
+    }
+}
+
+/* Other positions of the deleted range against a peer's top. */
+TEST_F(ModifyTest, DeletionAroundTop)
+{
+    struct Case {
+	const char *range;
+	const char *top;
+    } cases[] = {
+	{"1.5 3.2", "1.5"},	/* Covers the top. */
+	{"2.10 3.0", "2.10"},	/* Starts at the top. */
+	{"2.12 3.0", "2.10"},	/* After the top, same line. */
+	{"1.2 1.4", "2.10"},	/* On an earlier line. */
+	{"3.0 3.4", "2.10"},	/* On a later line. */
+	{"2.0 end", "1.8"},	/* Whole lines to the end. */
+    };
+    for (const Case &c : cases) {
+	Eval(".t delete 1.0 end; .t insert end $text");
+	TkText *peerPtr = Peer(".p", "2.10");
+	Eval(std::string(".t delete ") + c.range);
+	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
+	Eval("destroy .p");
+    }
+}
+
+/* Text inserted on a peer's top line before its top pushes the top along,
+ * into a later line when the text holds newlines. */
+TEST_F(ModifyTest, InsertionOnTopLine)
+{
+    struct Case {
+	const char *words;
+	const char *top;
+    } cases[] = {
+	{"2.2 XYZ", "2.13"},
+	{"2.2 A\\nB", "3.9"},
+	{"2.10 XYZ", "2.10"},
+	{"2.12 XYZ", "2.10"},
+	{"1.2 A\\nB", "3.10"},
+	{"2.2 a {} b {} c", "2.13"},
+    };
+    for (const Case &c : cases) {
+	Eval(".t delete 1.0 end; .t insert end $text");
+	TkText *peerPtr = Peer(".p", "2.10");
+	Eval(std::string(".t insert ") + c.words);
+	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.words;
+	Eval("destroy .p");
+    }
+}
+
+/* More peers than the memo keeps inline. */
+TEST_F(ModifyTest, ManyPeers)
+{
+    const char *names[] = {".p1", ".p2", ".p3", ".p4", ".p5", ".p6", ".p7"};
+    const char *tops[] = {"1.2", "2.10", "2.4", "3.3", "2.15", "1.0", "2.10"};
+    const char *expect[] = {"1.2", "1.12", "1.6", "2.3", "1.17", "1.0",
+	    "1.12"};
+    TkText *peers[7];
+    for (int i = 0; i < 7; i++) {
+	peers[i] = Peer(names[i], tops[i]);
+    }
+    Eval(".t delete 1.5 2.3");
+    for (int i = 0; i < 7; i++) {
+	EXPECT_TRUE(TopIs(peers[i], expect[i])) << names[i];
+    }
+}
+
+/* replace leaves its own view alone but for a top line that goes, which
+ * must not be kept: the view ends on a live line. */
+TEST_F(ModifyTest, ReplaceWhoseTopLineGoes)
+{
+    SetTop(textPtr, "2.10");
+    Eval(".t replace 1.5 2.3 X");
+    EXPECT_EQ(Eval(".t get 1.0 end"), "line Xe two is long\nline three\n");
+    EXPECT_EQ(TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr), 1);
+    SetTop(textPtr, "1.2");
+    Eval(".t replace 1.5 1.8 YZ");
+    EXPECT_TRUE(TopIs(textPtr, "1.2"));
+}
+
+/* Signed counts: reversed indices count negative. */
+TEST_F(ModifyTest, IndexCountSigned)
+{
+    TkTextIndex a = Index(textPtr, "1.5");
+    TkTextIndex b = Index(textPtr, "2.3");
+    EXPECT_EQ(TkTextIndexCountSigned(textPtr, &a, &b, COUNT_CHARS), 7);
+    EXPECT_EQ(TkTextIndexCountSigned(textPtr, &b, &a, COUNT_INDICES), -7);
+    EXPECT_EQ(TkTextIndexCountSigned(textPtr, &a, &a, COUNT_CHARS), 0);
+}
+
+/* Lines hidden for one widget are left out of its displayed text only. */
+TEST_F(ModifyTest, GetTextSkipsHiddenLines)
+{
+    Eval(".t peer create .p");
+    TkTextLine *linePtr = TkBTreeFindLine(textPtr->sharedTextPtr->tree,
+	    textPtr, 1);
+    linePtr->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
+    TkBTreeVisibilityChanged(textPtr, linePtr);
+
+    TkTextIndex start = Index(textPtr, "1.5");
+    TkTextIndex end = Index(textPtr, "end");
+    TkTextObjRef shown(TkTextGetText(textPtr, &start, &end, 1));
+    TkTextObjRef all(TkTextGetText(textPtr, &start, &end, 0));
+    EXPECT_STREQ(Tcl_GetString(shown.get()), "one\nline three\n");
+    EXPECT_STREQ(Tcl_GetString(all.get()),
+	    "one\nline two is long\nline three\n");
+    EXPECT_EQ(Eval(".p get -displaychars 1.5 end"),
+	    "one\nline two is long\nline three\n");
+    TkTextObjRef none(TkTextGetText(textPtr, &end, &start, 0));
+    EXPECT_STREQ(Tcl_GetString(none.get()), "");
+}
+
+/* Bytes that are no UTF-8 go in, count one character each, come back
+ * unchanged and are undone like any text. */
+TEST_F(ModifyTest, InvalidUtf8)
+{
+    Eval(".t configure -undo 1; .t delete 1.0 end; .t edit reset");
+    const char bytes[] = "a\xff\xfe" "b\xc3";
+    Tcl_Obj *words[] = {Tcl_NewStringObj(".t", -1),
+	Tcl_NewStringObj("insert", -1), Tcl_NewStringObj("1.0", -1),
+	Tcl_NewStringObj(bytes, -1)};
+    TkTextObjRef cmd(Tcl_NewListObj(4, words));
+    ASSERT_EQ(Tcl_EvalObjEx(UnitInterp(), cmd.get(), TCL_EVAL_GLOBAL),
+	    TCL_OK);
+    EXPECT_EQ(Eval(".t get 1.0 end"), std::string(bytes) + "\n");
+    EXPECT_EQ(Eval(".t index {1.0 lineend}"), "1.5");
+    Eval(".t delete 1.1");
+    EXPECT_EQ(Eval(".t get 1.0 end"), "a\xfe" "b\xc3\n");
+    Eval(".t edit undo");
+    EXPECT_EQ(Eval(".t get 1.0 end"), std::string(bytes) + "\n");
+    Eval(".t edit undo");
+    EXPECT_EQ(Eval(".t get 1.0 end"), "\n");
+}
+
+} /* namespace */
