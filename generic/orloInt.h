@@ -564,6 +564,31 @@ int TkTextInKeywordList(TkTextKeywordList *listPtr, const char *word);
 /* Lexer helpers (generic/lexers/tkTextLexCommon.cpp). */
 void TkTextLexForwardThrough(TkTextLexContext *contextPtr);
 int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
+int TkTextLexLineEnd(const TkTextLexVars *varsPtr);
+
+/*
+ * Which pairs of first bytes the words of a lexer's keyword lists begin
+ * with: a word whose pair is not marked is in no list, so most identifiers
+ * are told apart without a search of the lists.
+ */
+struct TkTextKeywordFilter {
+    unsigned char bits[8192];	/* Bit b0 << 8 | b1 for each word with the
+				 * first bytes b0, b1 (b1 0 for a word of
+				 * one byte); the matching bits for a
+				 * prefix word "^..." too. */
+};
+void TkTextLexKeywordFilterInit(TkTextKeywordFilter *filterPtr,
+	TkTextKeywordList *const *keywords);
+
+/* Whether word may be in a keyword list the filter was made from. */
+inline int
+TkTextLexMayBeKeyword(const TkTextKeywordFilter *filterPtr, const char *word)
+{
+    unsigned first = static_cast<unsigned char>(word[0]);
+    unsigned index = (first << 8)
+	    | (first != 0 ? static_cast<unsigned char>(word[1]) : 0u);
+    return (filterPtr->bits[index >> 3] >> (index & 7)) & 1;
+}
 
 /* Whether ch at pos ends the line: a newline, a lone carriage return, or
  * past the line's bytes. */
@@ -1301,7 +1326,6 @@ Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
 int TkTextIndexCountSigned(const TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
-void TkTextModifiedEvent(TkText *textPtr);
 
 /* Marks (tkTextMark.cpp). */
 int TkTextMarkCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1328,6 +1352,7 @@ int TkTextTagCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
 /* The widget core (tkText.cpp). */
 void TkTextSelectionEvent(TkText *textPtr);
+void TkTextModifiedEvent(TkText *textPtr);
 void TkTextReleaseShared(TkSharedText *sharedTextPtr);
 void TkTextBlinkProc(ClientData clientData) noexcept;
 

@@ -512,12 +512,14 @@ TkTextRelease(TkText *textPtr)
 }
 
 /*
- * TkTextSelectionEvent --
- *	Send <<Selection>> to the widget, at once.
+ * SendVirtualEvent --
+ *	Send the virtual event <<name>> to the widget at once; bindings run
+ *	before this returns, and the interpreter's result survives them.
+ *	Nothing is sent once destruction has begun.
  */
 
-void
-TkTextSelectionEvent(TkText *textPtr)
+static void
+SendVirtualEvent(TkText *textPtr, const char *name)
 {
     if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
 	return;
@@ -528,6 +530,7 @@ TkTextSelectionEvent(TkText *textPtr)
 	XVirtualEvent virtualEvent;
     } event;
 
+    Tcl_InterpState savedState = Tcl_SaveInterpState(textPtr->interp, TCL_OK);
     Tk_MakeWindowExist(textPtr->tkwin);
     memset(&event, 0, sizeof(event));
     event.general.xany.type = VirtualEvent;
@@ -535,8 +538,31 @@ TkTextSelectionEvent(TkText *textPtr)
     event.general.xany.send_event = False;
     event.general.xany.window = Tk_WindowId(textPtr->tkwin);
     event.general.xany.display = Tk_Display(textPtr->tkwin);
-    event.virtualEvent.name = Tk_GetUid("Selection");
+    event.virtualEvent.name = Tk_GetUid(name);
     Tk_HandleEvent(&event.general);
+    Tcl_RestoreInterpState(textPtr->interp, savedState);
+}
+
+/*
+ * TkTextSelectionEvent --
+ *	Send <<Selection>> to the widget, at once.
+ */
+
+void
+TkTextSelectionEvent(TkText *textPtr)
+{
+    SendVirtualEvent(textPtr, "Selection");
+}
+
+/*
+ * TkTextModifiedEvent --
+ *	Send <<Modified>> to the widget, at once.
+ */
+
+void
+TkTextModifiedEvent(TkText *textPtr)
+{
+    SendVirtualEvent(textPtr, "Modified");
 }
 
 /*
@@ -982,24 +1008,6 @@ TextPeerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 }
 
 /*
- * TextSeeCmd --
- *	"see index": scroll so that the index is visible. The index is
- *	checked; with nothing drawn there is no view to move.
- */
-
-static int
-TextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[])
-{
-    if (objc != 3) {
-	Tcl_WrongNumArgs(interp, 2, objv, "index");
-	return TCL_ERROR;
-    }
-    TkTextIndex index;
-    return TkTextGetObjIndex(interp, textPtr, objv[2], &index);
-}
-
-/*
  * TextNotAvailableCmd --
  *	Subcommands whose machinery the widget does not have yet fail with a
  *	plain statement of that fact.
@@ -1046,15 +1054,15 @@ static const TextSubcommand textSubcommands[] = {
     {"peer",		3, -1,	"option ?arg arg ...?",	TextPeerCmd},
     {"replace",		5, -1,	"index1 index2 chars ?tagList chars tagList ...?",
 	    TkTextReplaceCmd},
-    {"scan",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"scan",		2, -1,	nullptr,	TkTextScanCmd},
     {"search",		4, -1,	"?switches? pattern index ?stopIndex?",
 	    TextNotAvailableCmd},
-    {"see",		2, -1,	nullptr,	TextSeeCmd},
+    {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
     {"togglecontraction", 3, 3,	"index",	TextNotAvailableCmd},
     {"window",		2, -1,	nullptr,	TextNotAvailableCmd},
-    {"xview",		2, -1,	nullptr,	TextNotAvailableCmd},
-    {"yview",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"xview",		2, -1,	nullptr,	TkTextXviewCmd},
+    {"yview",		2, -1,	nullptr,	TkTextYviewCmd},
     {nullptr,		0, 0,	nullptr,	nullptr}
 };
 static_assert(sizeof(textSubcommands) / sizeof(textSubcommands[0]) == 35,

@@ -615,25 +615,7 @@ CopySelectionOptions(TkText *textPtr)
 	tagPtr->borderWidth = textPtr->selBorderWidth;
     }
     tagPtr->fgColor = textPtr->selFgColorPtr;
-
-    tagPtr->affectsDisplayGeometry = tagPtr->elideString != nullptr
-	    || tagPtr->tkfont != nullptr || tagPtr->justifyString != nullptr
-	    || tagPtr->lMargin1String != nullptr
-	    || tagPtr->lMargin2String != nullptr
-	    || tagPtr->offsetString != nullptr
-	    || tagPtr->rMarginString != nullptr
-	    || tagPtr->spacing1String != nullptr
-	    || tagPtr->spacing2String != nullptr
-	    || tagPtr->spacing3String != nullptr
-	    || tagPtr->tabStringPtr != nullptr
-	    || tagPtr->tabStyle != TK_TEXT_TABSTYLE_NONE
-	    || tagPtr->wrapMode != TEXT_WRAPMODE_NULL;
-    tagPtr->affectsDisplay = tagPtr->affectsDisplayGeometry
-	    || tagPtr->border != nullptr || tagPtr->reliefString != nullptr
-	    || tagPtr->bgStipple != None || tagPtr->fgColor != nullptr
-	    || tagPtr->fgStipple != None
-	    || tagPtr->overstrikeString != nullptr
-	    || tagPtr->underlineString != nullptr;
+    TkTextUpdateTagFlags(tagPtr);
     TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr, tagPtr, 1);
 }
 

@@ -1401,7 +1401,7 @@ CharDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr, int x, int y,
     const TextStyle *stylePtr = chunkPtr->stylePtr;
     const StyleValues *svPtr = stylePtr->sValuePtr;
 
-    if (x + chunkPtr->width <= 0) {
+    if (static_cast<long long>(x) + chunkPtr->width <= 0) {
 	return;
     }
     int offsetX = x;
@@ -1433,8 +1433,10 @@ CharDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr, int x, int y,
 	    int textEnd;
 	    MeasureChars(svPtr->tkfont, string, numBytes, 0, numBytes,
 		    offsetX, -1, 0, &textEnd);
+	    /* X coordinates are 16 bits; the pixmap is a window wide. */
 	    int x1 = textEnd + 1;
-	    int x2 = x + (chunkPtr->nextPtr->x - chunkPtr->x) - 1;
+	    int x2 = static_cast<int>(std::min<long long>(static_cast<long long>(x)
+		    + chunkPtr->nextPtr->x - chunkPtr->x - 1, MAX_FILL_WIDTH));
 	    int r = (height - 8) / 2;
 	    int t = x2 - r - 1;
 	    if (t <= x1) {
@@ -1521,7 +1523,7 @@ CharBboxProc(TkText * /*textPtr*/, TkTextDispChunk *chunkPtr, int byteIndex,
 	int *widthPtr, int *heightPtr)
 {
     const CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
-    int maxX = chunkPtr->x + chunkPtr->width;
+    int maxX = ClampInt(static_cast<long long>(chunkPtr->x) + chunkPtr->width);
 
     CharChunkMeasureChars(chunkPtr, nullptr, 0, 0,
 	    std::min(byteIndex, ciPtr->numBytes), chunkPtr->x, -1, 0, xPtr);
@@ -2607,19 +2609,25 @@ SameBackground(const TextStyle *s1Ptr, const TextStyle *s2Ptr)
 	    && v1->relief == v2->relief && v1->bgStipple == v2->bgStipple;
 }
 
+/*
+ * Positions in the background passes are wide: chunks may reach far
+ * beyond the window, and adding the scroll offset must not overflow.
+ * What lies right of the text area is never drawn.
+ */
+
 /* The right end of a chunk; the last one of its line reaches right. */
-static inline int
-ChunkRight(const TkTextDispChunk *chunkPtr, int right)
+static inline long long
+ChunkRight(const TkTextDispChunk *chunkPtr, long long right)
 {
-    int end = ClampInt(static_cast<long long>(chunkPtr->x) + chunkPtr->width);
+    long long end = static_cast<long long>(chunkPtr->x) + chunkPtr->width;
     return (chunkPtr->nextPtr == nullptr && end < right) ? right : end;
 }
 
 /* rightX2 of a bevel pass: a's right end, or no limit for the last. */
-static inline int
-NeighbourRight(const TkTextDispChunk *aPtr, int right)
+static inline long long
+NeighbourRight(const TkTextDispChunk *aPtr, long long right)
 {
-    return (aPtr == nullptr || aPtr->nextPtr == nullptr) ? INT_MAX
+    return (aPtr == nullptr || aPtr->nextPtr == nullptr) ? LLONG_MAX
 	    : ChunkRight(aPtr, right);
 }
 
@@ -2638,20 +2646,44 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
-    int xOffset = dInfoPtr->x - dInfoPtr->curXPixelOffset;
-    int right = dInfoPtr->curXPixelOffset + dInfoPtr->maxX - dInfoPtr->x;
+    long long xOffset = static_cast<long long>(dInfoPtr->x)
+	    - dInfoPtr->curXPixelOffset;
+    long long right = static_cast<long long>(dInfoPtr->curXPixelOffset)
+	    + dInfoPtr->maxX - dInfoPtr->x;
     TkTextDispChunk *chunkPtr = dlPtr->chunkPtr;
-    int rightX = ChunkRight(chunkPtr, right);
+    long long rightX = ChunkRight(chunkPtr, right);
     TkTextDispChunk *aPtr = (neighbourPtr != nullptr)
 	    ? neighbourPtr->chunkPtr : nullptr;
 
     while (aPtr != nullptr && ChunkRight(aPtr, right) <= 0) {
 	aPtr = aPtr->nextPtr;
     }
-    int rightX2 = NeighbourRight(aPtr, right);
-    int leftX = 0;
+    long long rightX2 = NeighbourRight(aPtr, right);
+    long long leftX = 0;
     int leftIn = top ? 1 : 0;
     int runEndRightIn = top ? 1 : 0;
+
+    /* A bevel from x of the given width, cut to what can show. */
+    auto horizontal = [&](const StyleValues *svPtr, long long x,
+	    long long width, int y, int leftBevel, int rightBevel) {
+	x += xOffset;
+	if (x < -svPtr->borderWidth) {
+	    width -= -svPtr->borderWidth - x;
+	    x = -svPtr->borderWidth;
+	}
+	width = std::min<long long>(width, MAX_FILL_WIDTH);
+	if (width > 0) {
+	    Tk_3DHorizontalBevel(tkwin, pixmap, svPtr->border, ClampInt(x), y,
+		    static_cast<int>(width), svPtr->borderWidth, leftBevel,
+		    rightBevel, top ? 1 : 0, svPtr->relief);
+	}
+    };
+    auto vertical = [&](const StyleValues *svPtr, long long x, int y,
+	    int leftBevel) {
+	Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
+		ClampInt(x + xOffset), y, svPtr->borderWidth,
+		svPtr->borderWidth, leftBevel, svPtr->relief);
+    };
 
     while (leftX < right) {
 	const StyleValues *svPtr = chunkPtr->stylePtr->sValuePtr;
@@ -2666,9 +2698,8 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 		    || !SameBackground(chunkPtr->nextPtr->stylePtr,
 		    chunkPtr->stylePtr)) {
 		if (!matchLeft && !flat && svPtr->border != nullptr) {
-		    Tk_3DHorizontalBevel(tkwin, pixmap, svPtr->border,
-			    leftX + xOffset, y, rightX - leftX, bw, leftIn,
-			    runEndRightIn, top ? 1 : 0, svPtr->relief);
+		    horizontal(svPtr, leftX, rightX - leftX, y, leftIn,
+			    runEndRightIn);
 		}
 		leftX = rightX;
 		leftIn = top ? 1 : 0;
@@ -2691,18 +2722,15 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 		    chunkPtr->stylePtr);
 	    if (matchLeft && !matchRight) {
 		if (!flat && svPtr->border != nullptr) {
-		    Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			    rightX2 - bw + xOffset, y, bw, bw, 0, svPtr->relief);
+		    vertical(svPtr, rightX2 - bw, y, 0);
 		}
 		leftX = rightX2 - bw;
 		leftIn = top ? 0 : 1;
 	    } else if (!matchLeft && matchRight && !flat
 		    && svPtr->border != nullptr) {
-		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			rightX2 + xOffset, y, bw, bw, 1, svPtr->relief);
-		Tk_3DHorizontalBevel(tkwin, pixmap, svPtr->border,
-			leftX + xOffset, y, rightX2 + bw - leftX, bw, leftIn,
-			top ? 0 : 1, top ? 1 : 0, svPtr->relief);
+		vertical(svPtr, rightX2, y, 1);
+		horizontal(svPtr, leftX, rightX2 + bw - leftX, y, leftIn,
+			top ? 0 : 1);
 	    }
 	}
 
@@ -2727,9 +2755,11 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
     Display *display = textPtr->display;
-    int xOffset = dInfoPtr->x - dInfoPtr->curXPixelOffset;
-    int right = dInfoPtr->curXPixelOffset + dInfoPtr->maxX - dInfoPtr->x;
-    int leftX = 0;
+    long long xOffset = static_cast<long long>(dInfoPtr->x)
+	    - dInfoPtr->curXPixelOffset;
+    long long right = static_cast<long long>(dInfoPtr->curXPixelOffset)
+	    + dInfoPtr->maxX - dInfoPtr->x;
+    long long leftX = 0;
     bool bevels = false;
 
     for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr;
@@ -2740,7 +2770,7 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 	}
 	const TextStyle *stylePtr = chunkPtr->stylePtr;
 	const StyleValues *svPtr = stylePtr->sValuePtr;
-	int rightX = ChunkRight(chunkPtr, right);
+	long long rightX = ChunkRight(chunkPtr, right);
 	int bw = svPtr->borderWidth;
 	if (svPtr->relief != TK_RELIEF_FLAT) {
 	    bevels = true;
@@ -2752,16 +2782,17 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 	    if (rightX - leftX > MAX_FILL_WIDTH) {
 		rightX = leftX + MAX_FILL_WIDTH;
 	    }
-	    XFillRectangle(display, pixmap, stylePtr->bgGC, leftX + xOffset, 0,
+	    XFillRectangle(display, pixmap, stylePtr->bgGC,
+		    ClampInt(leftX + xOffset), 0,
 		    static_cast<unsigned>(rightX - leftX),
 		    static_cast<unsigned>(dlPtr->height));
 	    if (svPtr->relief != TK_RELIEF_FLAT && svPtr->border != nullptr) {
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			leftX + xOffset, 0, bw, dlPtr->height, 1,
+			ClampInt(leftX + xOffset), 0, bw, dlPtr->height, 1,
 			svPtr->relief);
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			rightX - bw + xOffset, 0, bw, dlPtr->height, 0,
-			svPtr->relief);
+			ClampInt(rightX - bw + xOffset), 0, bw, dlPtr->height,
+			0, svPtr->relief);
 	    }
 	}
 	leftX = rightX;
@@ -2781,12 +2812,12 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 static inline int
 ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 {
-    int x = ClampInt(static_cast<long long>(chunkPtr->x) + dInfoPtr->x
-	    - dInfoPtr->curXPixelOffset);
+    long long x = static_cast<long long>(chunkPtr->x) + dInfoPtr->x
+	    - dInfoPtr->curXPixelOffset;
     if (x + chunkPtr->width <= 0 || x >= dInfoPtr->maxX) {
 	x = -chunkPtr->width;
     }
-    return x;
+    return ClampInt(x);
 }
 
 /*

@@ -455,37 +455,6 @@ TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
 }
 
 /*
- * TkTextModifiedEvent --
- *	Send <<Modified>> to the widget, at once; the interpreter's result
- *	survives the bindings.
- */
-
-void
-TkTextModifiedEvent(TkText *textPtr)
-{
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
-	return;
-    }
-
-    union {
-	XEvent general;
-	XVirtualEvent virtualEvent;
-    } event;
-
-    Tcl_InterpState savedState = Tcl_SaveInterpState(textPtr->interp, TCL_OK);
-    Tk_MakeWindowExist(textPtr->tkwin);
-    memset(&event, 0, sizeof(event));
-    event.general.xany.type = VirtualEvent;
-    event.general.xany.serial = NextRequest(Tk_Display(textPtr->tkwin));
-    event.general.xany.send_event = False;
-    event.general.xany.window = Tk_WindowId(textPtr->tkwin);
-    event.general.xany.display = Tk_Display(textPtr->tkwin);
-    event.virtualEvent.name = Tk_GetUid("Modified");
-    Tk_HandleEvent(&event.general);
-    Tcl_RestoreInterpState(textPtr->interp, savedState);
-}
-
-/*
  * TextInsertCmd --
  *	Insert the chars/tag-list pairs of objv at indexPtr, each piece after
  *	the one before. Text never goes on the final (dummy) line: an index

@@ -140,6 +140,48 @@ FindChunk(DLine *dlPtr, int byteOffset, int *offsetPtr)
 }
 
 /*
+ * A widget record without a display (the line tree's unit tests build
+ * such records) shows every logical line as one display line of
+ * characters charWidth wide; the procedures below answer so for it.
+ */
+
+static inline bool
+NoDisplay(const TkText *textPtr)
+{
+    return textPtr->dInfoPtr == nullptr && textPtr->sharedTextPtr != nullptr;
+}
+
+/* TkTextFindDisplayLineEnd without a display. */
+static void
+LineEndWithoutDisplay(TkText *textPtr, TkTextIndex *indexPtr, int end,
+	int *xOffset)
+{
+    if (xOffset != nullptr) {
+	TkTextIndex start = LineStart(textPtr, indexPtr->linePtr);
+	*xOffset = ClampInt(static_cast<long long>(TkTextIndexCount(textPtr,
+		&start, indexPtr, COUNT_DISPLAY_INDICES))
+		* std::max(textPtr->charWidth, 1));
+    }
+    indexPtr->byteIndex = (end && !IsLastLine(textPtr, indexPtr->linePtr))
+	    ? TkBTreeLineLength(indexPtr->linePtr) - 1 : 0;
+}
+
+/* TkTextIndexOfX without a display. */
+static void
+IndexOfXWithoutDisplay(TkText *textPtr, int xOffset, TkTextIndex *indexPtr)
+{
+    TkTextIndex result;
+    TkTextIndexForwChars(textPtr, indexPtr,
+	    std::max(xOffset, 0) / std::max(textPtr->charWidth, 1), &result,
+	    COUNT_DISPLAY_INDICES);
+    if (result.linePtr == indexPtr->linePtr) {
+	*indexPtr = result;
+    } else if (!IsLastLine(textPtr, indexPtr->linePtr)) {
+	indexPtr->byteIndex = TkBTreeLineLength(indexPtr->linePtr) - 1;
+    }
+}
+
+/*
  * ----------------------------------------------------------------------
  * Timers.
  * ----------------------------------------------------------------------
@@ -342,6 +384,9 @@ TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     int ref = textPtr->pixelReference;
     TkTextIndex index;
 
+    if (dInfoPtr == nullptr) {
+	return 0;
+    }
     if (indexPtr == nullptr) {
 	index = LineStart(textPtr, linePtr);
 	indexPtr = &index;
@@ -429,7 +474,7 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
     int count = 0;
     bool fromStart = lineNum == -1;
 
-    if (totalLines == 0) {
+    if (totalLines == 0 || dInfoPtr == nullptr) {
 	return endLine;
     }
     for (;;) {
@@ -643,7 +688,7 @@ TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr)
 {
     int pixels = TkBTreePixelsTo(textPtr, indexPtr->linePtr);
 
-    if (indexPtr->byteIndex == 0) {
+    if (indexPtr->byteIndex == 0 || textPtr->dInfoPtr == nullptr) {
 	return pixels;
     }
     TkTextIndex index = LineStart(textPtr, indexPtr->linePtr);
@@ -1006,6 +1051,9 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
     TkTextBTree tree = textPtr->sharedTextPtr->tree;
 
     if (dInfoPtr == nullptr) {
+	if (NoDisplay(textPtr)) {
+	    textPtr->topIndex = *indexPtr;
+	}
 	return;
     }
     if (TkBTreeNumVisibleLines(tree, textPtr) == 0) {
@@ -1557,6 +1605,13 @@ TkTextPixelIndex(TkText *textPtr, int x, int y, TkTextIndex *indexPtr,
 {
     bool nearby = false;
 
+    if (NoDisplay(textPtr)) {
+	*indexPtr = FirstIndex(textPtr);
+	if (nearest != nullptr) {
+	    *nearest = 1;
+	}
+	return;
+    }
     if (!UpdateDisplay(textPtr)) {
 	*indexPtr = textPtr->topIndex;
 	if (nearest != nullptr) {
@@ -1618,6 +1673,10 @@ void
 TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr == nullptr) {
+	IndexOfXWithoutDisplay(textPtr, xOffset, indexPtr);
+	return;
+    }
     DLine *dlPtr = TkTextLayoutDLine(textPtr, indexPtr);
 
     DlineIndexOfX(textPtr, dlPtr, ClampInt(static_cast<long long>(xOffset)
@@ -1637,7 +1696,8 @@ int
 TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
 	int pixelOffset)
 {
-    while (!IsLastLine(textPtr, indexPtr->linePtr)) {
+    while (textPtr->dInfoPtr != nullptr
+	    && !IsLastLine(textPtr, indexPtr->linePtr)) {
 	DLine *dlPtr = TkTextLayoutDLine(textPtr, indexPtr);
 	int height = dlPtr->height;
 	int bytes = dlPtr->byteCount;
@@ -1665,6 +1725,10 @@ void
 TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *indexPtr, int end,
 	int *xOffset)
 {
+    if (textPtr->dInfoPtr == nullptr) {
+	LineEndWithoutDisplay(textPtr, indexPtr, end, xOffset);
+	return;
+    }
     if (!end && indexPtr->byteIndex == 0) {
 	if (xOffset != nullptr) {
 	    *xOffset = 0;
@@ -1702,7 +1766,8 @@ TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *indexPtr, int end,
 		} else {
 		    for (TkTextDispChunk *c = dlPtr->chunkPtr; c != nullptr;
 			    c = c->nextPtr) {
-			*xOffset = c->x + c->width;
+			*xOffset = ClampInt(static_cast<long long>(c->x)
+				+ c->width);
 		    }
 		}
 	    }

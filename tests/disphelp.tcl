@@ -23,7 +23,6 @@ set asc [font metrics TestFont -ascent]
 set desc [font metrics TestFont -descent]
 set bigLh [font metrics TestBig -linespace]
 set bigAsc [font metrics TestBig -ascent]
-wm geometry . +0+0
 
 # Fresh --
 #	A new .t showing text, packed and drawn: width x height characters of
@@ -120,10 +119,24 @@ proc Traces {script} {
 proc Snapshot {w var} {
     upvar 1 $var image
     array unset image
+    raise [winfo toplevel $w]
     update
-    set channel [open [list | xwd -id [winfo id $w] -silent] rb]
-    set data [read $channel]
-    close $channel
+    # A round trip: the server has done all the drawing before xwd looks.
+    winfo pointerxy $w
+    # xwd walks every window of the screen: another client's window going
+    # away meanwhile fails it, so it gets a few more tries. It runs without
+    # the sanitizer runtime a sanitizer build preloads.
+    for {set try 0} {[catch {
+	set channel [open [list | env -u LD_PRELOAD xwd -id [winfo id $w] -silent] rb]
+	set data [read $channel]
+	close $channel
+    } message]} {incr try} {
+	catch {close $channel}
+	if {$try >= 10} {
+	    error $message
+	}
+	after 20
+    }
     binary scan $data Iu25 header
     lassign $header headerSize - - - width height - byteOrder - - - \
 	bitsPerPixel bytesPerLine - redMask greenMask blueMask - - numColours

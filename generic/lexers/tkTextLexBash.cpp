@@ -51,8 +51,6 @@ enum : int {
     SH_BASE_BAD_OCTAL = -4, SH_BASE_ERROR = -5
 };
 
-/* The letters of the test operators "-f", "-d", ... */
-static const char shTestLetters[] = "rwxoRWXOezsfdlpSbctugkTBMACahGLNn";
 
 /* The instance record of a "bash" lexer. */
 struct BashLexer {
@@ -108,6 +106,29 @@ IsOneOf(int ch, const char *set)
 {
     return ch != '\0' && strchr(set, ch) != nullptr;
 }
+
+/* A set of bytes, looked up with one index. */
+struct ByteSet {
+    bool has[256];
+};
+
+static constexpr ByteSet
+MakeByteSet(const char *bytes)
+{
+    ByteSet set = {};
+    for (; *bytes != '\0'; bytes++) {
+	set.has[static_cast<unsigned char>(*bytes)] = true;
+    }
+    return set;
+}
+
+/* The letters of the test operators "-f", "-d", ... */
+static constexpr ByteSet shTestLetters =
+	MakeByteSet("rwxoRWXOezsfdlpSbctugkTBMACahGLNn");
+
+/* The bytes that are operators by themselves. */
+static constexpr ByteSet shOperators =
+	MakeByteSet("^&\\%()-+=|{}[]:;>,/<?!.~@");
 
 /* Value of a digit in a number of any base up to 64; -1 for none. */
 static inline int
@@ -179,6 +200,7 @@ struct BashScan {
     BashQuote quote;
     BashHere here;
     int numBase;		/* SH_BASE_... or an explicit base. */
+    TkTextKeywordFilter filter;	/* Of the lexer's keyword lists. */
 };
 
 /* Start a new quoted construct opened by the byte up. */
@@ -687,7 +709,7 @@ BashEnterState(BashScan *scanPtr)
 	ChangeTo(varsPtr, SH_HERE_DELIM);
 	scanPtr->here.state = 0;
 	scanPtr->here.indented = false;
-    } else if (ch == '-' && IsOneOf(chNext, shTestLetters)
+    } else if (ch == '-' && shTestLetters.has[chNext]
 	    && !IsAsciiAlnum(chNextNext)) {
 	/*
 	 * The byte after the operator is examined like any other: a quote
@@ -699,7 +721,7 @@ BashEnterState(BashScan *scanPtr)
 	TkTextLexForwardN(varsPtr, 2);
 	ChangeTo(varsPtr, SH_DEFAULT);
 	return;
-    } else if (IsOneOf(ch, "^&\\%()-+=|{}[]:;>,/<?!.~@")) {
+    } else if (shOperators.has[ch]) {
 	ChangeTo(varsPtr, SH_OPERATOR);
     }
     TkTextLexForward(varsPtr);
@@ -760,7 +782,8 @@ BashStep(BashScan *scanPtr)
 	    char word[SH_MAX_WORD + 1];
 	    TkTextLexGetCurrent(varsPtr, word, SH_MAX_WORD);
 	    int k;
-	    if (TkTextFindKeyword(varsPtr, word, &k)) {
+	    if (TkTextLexMayBeKeyword(&scanPtr->filter, word)
+		    && TkTextFindKeyword(varsPtr, word, &k)) {
 		varsPtr->style = SH_KEYWORD1 + k;
 	    }
 	    ChangeTo(varsPtr, SH_DEFAULT);
@@ -941,6 +964,7 @@ BashColourise(TkTextLexContext *contextPtr) noexcept
     scan.contextPtr = contextPtr;
     scan.varsPtr = varsPtr;
     scan.numBase = SH_BASE_DECIMAL;
+    TkTextLexKeywordFilterInit(&scan.filter, varsPtr->keywords);
 
     BashRestart(varsPtr);
     while (varsPtr->linePtr != nullptr) {
@@ -962,12 +986,40 @@ IsCommentLine(TkTextLine *linePtr)
     return TkTextLineFirstNonBlank(linePtr) == '#';
 }
 
+/* What the folder looks for in a line's bytes. */
+enum : unsigned char {
+    SH_FOLD_SPACE = 1,		/* White space: no visible byte. */
+    SH_FOLD_BRACE = 2,		/* "{" or "}". */
+    SH_FOLD_END = 4		/* May end the line. */
+};
+
+struct BashFoldClasses {
+    unsigned char bits[256];
+};
+
+static constexpr BashFoldClasses
+MakeBashFoldClasses()
+{
+    BashFoldClasses classes = {};
+    for (int ch = 0; ch < 256; ch++) {
+	classes.bits[ch] = (IsSpace(ch) ? SH_FOLD_SPACE : 0)
+		| ((ch == '{' || ch == '}') ? SH_FOLD_BRACE : 0)
+		| ((ch == '\n' || ch == '\r') ? SH_FOLD_END : 0);
+    }
+    return classes;
+}
+
+static constexpr BashFoldClasses bashFoldClasses = MakeBashFoldClasses();
+
 /*
  * BashFold --
  *	The folder: operator braces raise and lower the level, a run of
- *	comment lines folds under its first line. The level carried from line
- *	to line is the next line's stored level, so it stays within what a
- *	stored level can hold.
+ *	comment lines folds under its first line. A brace is a group's only
+ *	as a word of its own: "{" before a blank or the line end, "}" after a
+ *	blank, ";" or the line start; braces inside words (a case pattern
+ *	"{)", "{a,b}") do not fold. The level carried from line to line is the
+ *	next line's stored level, so it stays within what a stored level can
+ *	hold.
  */
 
 static void
@@ -980,47 +1032,47 @@ BashFold(TkTextLexContext *contextPtr) noexcept
     int levelPrev = (varsPtr->lineIndex > 0)
 	    ? TkTextLineGetFoldLevel(varsPtr->linePtr) : 0;
     int levelCurrent = levelPrev;
-    int visibleChars = 0;
+    bool prevComment = bashPtr->foldComment && varsPtr->linePrevPtr != nullptr
+	    && IsCommentLine(varsPtr->linePrevPtr);
 
     while (varsPtr->linePtr != nullptr) {
-	if (!varsPtr->atLineEnd) {
-	    /*
-	     * The line up to its end at once. A brace is a group's only as a
-	     * word of its own: "{" before a blank or the line end, "}" after a
-	     * blank, ";" or the line start. Braces inside words (a case
-	     * pattern "{)", "{a,b}") do not fold.
-	     */
-
-	    const unsigned char *text =
-		    reinterpret_cast<const unsigned char *>(varsPtr->text);
-	    int length = varsPtr->lineLength;
-	    int pos = varsPtr->pos, end = pos;
-	    for (; end < length; end++) {
-		int c = text[end];
-		if (c == '\n' || (c == '\r' && (end + 1 >= length
-			|| text[end + 1] != '\n'))) {
-		    break;
-		}
-		if (varsPtr->styles[end] == SH_OPERATOR) {
-		    if (c == '{' && (end + 1 >= length
-			    || IsSpace(text[end + 1]))) {
-			levelCurrent++;
-		    } else if (c == '}' && (end == 0
-			    || IsSpace(text[end - 1]) || text[end - 1] == ';')) {
-			levelCurrent--;
-		    }
-		}
-		if (!IsSpace(c)) {
-		    visibleChars++;
-		}
-	    }
-	    TkTextLexForwardInLine(varsPtr, end - pos);
-	    continue;
+	/* The line up to its end at once; the scan is at its start. */
+	const char *text = varsPtr->text;
+	int pos = varsPtr->pos;
+	int end = TkTextLexLineEnd(varsPtr);
+	int i = pos;
+	while (i < end && IsBlank(text[i])) {
+	    i++;
 	}
+	int firstNonBlank = (i < end) ? static_cast<unsigned char>(text[i]) : -1;
+	while (i < end && IsSpace(static_cast<unsigned char>(text[i]))) {
+	    i++;
+	}
+	bool visible = (i < end);
+	for (const char *p = static_cast<const char *>(memchr(text + i, '{',
+		end - i)); p != nullptr; p = static_cast<const char *>(
+		memchr(p + 1, '{', end - (p + 1 - text)))) {
+	    int at = p - text;
+	    if (varsPtr->styles[at] == SH_OPERATOR
+		    && (at + 1 >= end || IsSpace(static_cast<unsigned char>(
+			    text[at + 1])))) {
+		levelCurrent++;
+	    }
+	}
+	for (const char *p = static_cast<const char *>(memchr(text + i, '}',
+		end - i)); p != nullptr; p = static_cast<const char *>(
+		memchr(p + 1, '}', end - (p + 1 - text)))) {
+	    int at = p - text;
+	    if (varsPtr->styles[at] == SH_OPERATOR && (at == 0
+		    || IsSpace(static_cast<unsigned char>(text[at - 1]))
+		    || text[at - 1] == ';')) {
+		levelCurrent--;
+	    }
+	}
+	TkTextLexForwardInLine(varsPtr, end - pos);
 
-	if (bashPtr->foldComment && IsCommentLine(varsPtr->linePtr)) {
-	    bool prevComment = varsPtr->linePrevPtr != nullptr
-		    && IsCommentLine(varsPtr->linePrevPtr);
+	bool comment = (firstNonBlank == '#');
+	if (bashPtr->foldComment && comment) {
 	    bool nextComment = varsPtr->lineNextPtr != nullptr
 		    && varsPtr->lineIndex + 1 < varsPtr->linesInDocument
 		    && IsCommentLine(varsPtr->lineNextPtr);
@@ -1030,18 +1082,18 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 		levelCurrent--;
 	    }
 	}
+	prevComment = comment;
 	int flags = 0;
-	if (bashPtr->foldCompact && visibleChars == 0) {
+	if (bashPtr->foldCompact && !visible) {
 	    flags |= FOLD_WHITE;
 	}
-	if (levelCurrent > levelPrev && visibleChars > 0) {
+	if (levelCurrent > levelPrev && visible) {
 	    flags |= FOLD_HEADER;
 	}
 	TkTextLineSetFoldLevel(contextPtr->sharedTextPtr, varsPtr->linePtr,
 		levelPrev, flags);
 	levelPrev = levelCurrent = std::max(0, std::min(levelCurrent,
 		static_cast<int>(FOLD_LEVEL_MASK)));
-	visibleChars = 0;
 	TkTextLexForward(varsPtr);
     }
 }

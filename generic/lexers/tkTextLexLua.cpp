@@ -99,6 +99,43 @@ IsOneOf(int ch, const char *set)
     return ch != '\0' && strchr(set, ch) != nullptr;
 }
 
+/* A set of bytes, looked up with one index. */
+struct ByteSet {
+    bool has[256];
+};
+
+static constexpr ByteSet
+MakeByteSet(const char *bytes)
+{
+    ByteSet set = {};
+    for (; *bytes != '\0'; bytes++) {
+	set.has[static_cast<unsigned char>(*bytes)] = true;
+    }
+    return set;
+}
+
+/* The bytes that are operators by themselves. */
+static constexpr ByteSet luaOperators =
+	MakeByteSet("*/-+()={}~[]>,.^%#:;<");
+
+/* The first bytes of the block keywords the folder counts. */
+static constexpr ByteSet luaFoldStarts = MakeByteSet("idferu");
+
+/* The bytes the folder looks at: those and the brackets. */
+static constexpr ByteSet luaFoldBytes = MakeByteSet("idferu{}()[]");
+
+/* The styles it looks at them in. */
+static constexpr ByteSet
+MakeLuaFoldStyles()
+{
+    ByteSet set = {};
+    set.has[LUA_KEYWORD1] = set.has[LUA_OPERATOR] = true;
+    set.has[LUA_LITERALSTRING] = set.has[LUA_COMMENT] = true;
+    return set;
+}
+
+static constexpr ByteSet luaFoldStyles = MakeLuaFoldStyles();
+
 /* Give the bytes scanned so far the current style, then go on in style. */
 static inline void
 ChangeTo(TkTextLexVars *varsPtr, int style)
@@ -184,6 +221,7 @@ static constexpr LuaPassTable luaPassTable = MakeLuaPassTable();
 struct LuaScan {
     int sepCount;		/* Level of its opening bracket. */
     int nestLevel;		/* Open "[[" pairs, at level 1 only. */
+    TkTextKeywordFilter filter;	/* Of the lexer's keyword lists. */
 };
 
 /*
@@ -216,7 +254,8 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	    char word[LUA_MAX_WORD + 1];
 	    TkTextLexGetCurrent(varsPtr, word, LUA_MAX_WORD);
 	    int k;
-	    if (TkTextFindKeyword(varsPtr, word, &k)) {
+	    if (TkTextLexMayBeKeyword(&scanPtr->filter, word)
+		    && TkTextFindKeyword(varsPtr, word, &k)) {
 		varsPtr->style = LUA_KEYWORD1 + k;
 	    }
 	    ChangeTo(varsPtr, LUA_DEFAULT);
@@ -286,6 +325,22 @@ LuaOpenLong(LuaScan *scanPtr, TkTextLexVars *varsPtr, int level)
 }
 
 /*
+ * LuaRun --
+ *	Start a token of a style that ends at the first byte its row of
+ *	luaPassTable leaves out, pass it whole and end it there: what the
+ *	loop would do byte by byte.
+ */
+
+static void
+LuaRun(LuaScan *scanPtr, TkTextLexVars *varsPtr, int style)
+{
+    ChangeTo(varsPtr, style);
+    TkTextLexForward(varsPtr);
+    TkTextLexPassRun(varsPtr, luaPassTable.rows[style]);
+    LuaExitState(scanPtr, varsPtr);
+}
+
+/*
  * LuaEnterState --
  *	In the default state: start whatever the current byte begins, and
  *	move on.
@@ -297,14 +352,16 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (IsBlank(ch)) {
-	ChangeTo(varsPtr, LUA_WHITESPACE);
+	LuaRun(scanPtr, varsPtr, LUA_WHITESPACE);
+	return;
     } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
 	ChangeTo(varsPtr, LUA_NUMBER);
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    TkTextLexForward(varsPtr);
 	}
     } else if (IsAsciiAlnum(ch) || ch == '_') {
-	ChangeTo(varsPtr, LUA_IDENTIFIER);
+	LuaRun(scanPtr, varsPtr, LUA_IDENTIFIER);
+	return;
     } else if (ch == '"') {
 	ChangeTo(varsPtr, LUA_STRING);
     } else if (ch == '\'') {
@@ -335,7 +392,7 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	return;
     } else if (ch == '$' && varsPtr->atLineStart) {
 	ChangeTo(varsPtr, LUA_PREPROCESSOR);
-    } else if (IsOneOf(ch, "*/-+()={}~[]>,.^%#:;<")) {
+    } else if (luaOperators.has[ch]) {
 	ChangeTo(varsPtr, LUA_OPERATOR);
     }
     TkTextLexForward(varsPtr);
@@ -352,7 +409,10 @@ LuaColourise(TkTextLexContext *contextPtr) noexcept
 {
     TkTextLexVars *varsPtr = TkTextLexStart(contextPtr,
 	    contextPtr->startLine, contextPtr->endLine);
-    LuaScan scan = {1, 0};
+    LuaScan scan;
+    scan.sepCount = 1;
+    scan.nestLevel = 0;
+    TkTextLexKeywordFilterInit(&scan.filter, varsPtr->keywords);
 
     switch (varsPtr->style) {
     case LUA_LITERALSTRING:
@@ -406,31 +466,40 @@ LuaColourise(TkTextLexContext *contextPtr) noexcept
 /*
  * LuaFoldWord --
  *	How a keyword1 word starting at offset pos of the line changes the
- *	level.
+ *	level: its first bytes (ASCII letters, digits, "." and "_", at most 8)
+ *	are "if", "do", "function" or "repeat" (+1), "end", "elseif" or
+ *	"until" (-1).
  */
 
 static int
 LuaFoldWord(const TkTextLexVars *varsPtr, int pos)
 {
-    char word[LUA_MAX_FOLD_WORD + 1];
+    const char *word = varsPtr->text + pos;
     int n = 0;
-    for (; n < LUA_MAX_FOLD_WORD && pos < varsPtr->lineLength; pos++) {
-	int c = static_cast<unsigned char>(varsPtr->text[pos]);
+    while (n < LUA_MAX_FOLD_WORD && pos + n < varsPtr->lineLength) {
+	int c = static_cast<unsigned char>(word[n]);
 	if (!IsAsciiAlnum(c) && c != '.' && c != '_') {
 	    break;
 	}
-	word[n++] = static_cast<char>(c);
+	n++;
     }
-    word[n] = '\0';
-    if (strcmp(word, "if") == 0 || strcmp(word, "do") == 0
-	    || strcmp(word, "function") == 0 || strcmp(word, "repeat") == 0) {
-	return 1;
+    switch (word[0]) {
+    case 'i':
+	return (n == 2 && word[1] == 'f') ? 1 : 0;
+    case 'd':
+	return (n == 2 && word[1] == 'o') ? 1 : 0;
+    case 'f':
+	return (n == 8 && memcmp(word, "function", 8) == 0) ? 1 : 0;
+    case 'r':
+	return (n == 6 && memcmp(word, "repeat", 6) == 0) ? 1 : 0;
+    case 'e':
+	return ((n == 3 && memcmp(word, "end", 3) == 0)
+		|| (n == 6 && memcmp(word, "elseif", 6) == 0)) ? -1 : 0;
+    case 'u':
+	return (n == 5 && memcmp(word, "until", 5) == 0) ? -1 : 0;
+    default:
+	return 0;
     }
-    if (strcmp(word, "end") == 0 || strcmp(word, "elseif") == 0
-	    || strcmp(word, "until") == 0) {
-	return -1;
-    }
-    return 0;
 }
 
 /*
@@ -475,16 +544,30 @@ LuaFold(TkTextLexContext *contextPtr) noexcept
 	/* The line up to its end at once. */
 	const unsigned char *text =
 		reinterpret_cast<const unsigned char *>(varsPtr->text);
-	int length = varsPtr->lineLength;
-	int pos = varsPtr->pos, end = pos;
-	for (; end < length; end++) {
-	    int ch = text[end], style = varsPtr->styles[end];
-	    if (ch == '\n' || (ch == '\r' && (end + 1 >= length
-		    || text[end + 1] != '\n'))) {
+	int pos = varsPtr->pos;
+	int end = TkTextLexLineEnd(varsPtr);
+	for (int i = pos; i < end; i++) {
+	    if (!IsSpace(text[i])) {
+		visibleChars++;
 		break;
 	    }
-	    if (style == LUA_KEYWORD1 && IsOneOf(ch, "idferu")) {
-		levelCurrent += LuaFoldWord(varsPtr, end);
+	}
+	const unsigned char *styles = varsPtr->styles;
+	for (int i = pos; i < end; i++) {
+	    /* Runs of styles the folder ignores pass quickly. */
+	    while (i < end && !luaFoldStyles.has[styles[i]]) {
+		i++;
+	    }
+	    if (i >= end) {
+		break;
+	    }
+	    int ch = text[i];
+	    int style = styles[i];
+	    if (!luaFoldBytes.has[ch]) {
+		continue;
+	    }
+	    if (style == LUA_KEYWORD1 && luaFoldStarts.has[ch]) {
+		levelCurrent += LuaFoldWord(varsPtr, i);
 	    } else if (style == LUA_OPERATOR) {
 		if (ch == '{' || ch == '(') {
 		    levelCurrent++;
@@ -497,9 +580,6 @@ LuaFold(TkTextLexContext *contextPtr) noexcept
 		} else if (ch == ']') {
 		    levelCurrent--;
 		}
-	    }
-	    if (!IsSpace(ch)) {
-		visibleChars++;
 	    }
 	}
 	TkTextLexForwardInLine(varsPtr, end - pos);

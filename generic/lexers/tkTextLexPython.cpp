@@ -200,6 +200,7 @@ static constexpr PythonPassTable pythonPassTable = MakePythonPassTable();
 struct PythonScan {
     PythonAfter after;		/* Keyword whose names come next. */
     bool hexNumber;		/* The number began with "0x". */
+    TkTextKeywordFilter filter;	/* Of the lexer's keyword lists. */
 };
 
 /*
@@ -220,7 +221,8 @@ PythonClassify(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 
     if (importAs) {
 	style = PY_KEYWORD1;
-    } else if (TkTextFindKeyword(varsPtr, word, &k)) {
+    } else if (TkTextLexMayBeKeyword(&scanPtr->filter, word)
+	    && TkTextFindKeyword(varsPtr, word, &k)) {
 	style = PY_KEYWORD1 + k;
     } else if (scanPtr->after == PY_AFTER_CLASS) {
 	style = PY_CLASSNAME;
@@ -410,7 +412,10 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
     int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
     TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
 	    contextPtr->endLine);
-    PythonScan scan = {PY_AFTER_NONE, false};
+    PythonScan scan;
+    scan.after = PY_AFTER_NONE;
+    scan.hexNumber = false;
+    TkTextLexKeywordFilterInit(&scan.filter, varsPtr->keywords);
 
     while (varsPtr->linePtr != nullptr) {
 	if (varsPtr->atLineStart) {

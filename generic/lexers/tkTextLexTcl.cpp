@@ -221,6 +221,7 @@ struct TclScan {
     bool inParens;		/* Inside an array substitution's "()". */
     int braceDepth;		/* Braces opened inside a comment. */
     int firstNonBlank;		/* Offset of the line's first non-blank. */
+    TkTextKeywordFilter filter;	/* Of the lexer's keyword lists. */
 };
 
 /*
@@ -271,19 +272,21 @@ TclLineStart(TclScan *scanPtr, TkTextLexVars *varsPtr)
 static void
 TclClassify(TclScan *scanPtr, TkTextLexVars *varsPtr)
 {
-    char word[TCL_MAX_WORD + 1];
-    int length = TkTextLexGetCurrent(varsPtr, word, TCL_MAX_WORD);
-    if (length > 0 && word[length - 1] == '\r') {
-	word[length - 1] = '\0';
-    }
-    const char *name = word;
-    while (*name == ':') {
-	name++;
-    }
-    int k;
-    if (scanPtr->expected && *name != '\0'
-	    && TkTextFindKeyword(varsPtr, name, &k)) {
-	varsPtr->style = TCL_KEYWORD1 + k;
+    if (scanPtr->expected) {
+	char word[TCL_MAX_WORD + 1];
+	int length = TkTextLexGetCurrent(varsPtr, word, TCL_MAX_WORD);
+	if (length > 0 && word[length - 1] == '\r') {
+	    word[length - 1] = '\0';
+	}
+	const char *name = word;
+	while (*name == ':') {
+	    name++;
+	}
+	int k;
+	if (*name != '\0' && TkTextLexMayBeKeyword(&scanPtr->filter, name)
+		&& TkTextFindKeyword(varsPtr, name, &k)) {
+	    varsPtr->style = TCL_KEYWORD1 + k;
+	}
     }
     ChangeTo(varsPtr, TCL_DEFAULT);
     scanPtr->expected = false;
@@ -582,7 +585,10 @@ TclColourise(TkTextLexContext *contextPtr) noexcept
     int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
     TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
 	    contextPtr->endLine);
-    TclScan scan = {false, false, 0, 0};
+    TclScan scan;
+    scan.expected = scan.inParens = false;
+    scan.braceDepth = scan.firstNonBlank = 0;
+    TkTextLexKeywordFilterInit(&scan.filter, varsPtr->keywords);
     int lineStarted = -1;
 
     while (varsPtr->linePtr != nullptr) {
@@ -640,22 +646,22 @@ TclFold(TkTextLexContext *contextPtr) noexcept
 	    TkTextLexToLineEnd(varsPtr);
 	}
 	if (!varsPtr->atLineEnd) {
-	    /* The line up to its end at once. */
+	    /* The operator braces of the line up to its end at once. */
 	    const char *text = varsPtr->text;
-	    int length = varsPtr->lineLength;
-	    int pos = varsPtr->pos, end = pos;
-	    for (; end < length; end++) {
-		char c = text[end];
-		if (c == '\n' || (c == '\r' && (end + 1 >= length
-			|| text[end + 1] != '\n'))) {
+	    int pos = varsPtr->pos;
+	    int end = TkTextLexLineEnd(varsPtr);
+	    for (int i = pos; i < end; i++) {
+		const char *p = static_cast<const char *>(memchr(text + i, '{',
+			static_cast<std::size_t>(end - i)));
+		const char *q = static_cast<const char *>(memchr(text + i, '}',
+			static_cast<std::size_t>(end - i)));
+		if (p == nullptr && q == nullptr) {
 		    break;
 		}
-		if (varsPtr->styles[end] == TCL_OPERATOR) {
-		    if (c == '{') {
-			levelNext++;
-		    } else if (c == '}') {
-			levelNext--;
-		    }
+		i = static_cast<int>(((p == nullptr || (q != nullptr && q < p))
+			? q : p) - text);
+		if (varsPtr->styles[i] == TCL_OPERATOR) {
+		    levelNext += (text[i] == '{') ? 1 : -1;
 		}
 	    }
 	    TkTextLexForwardInLine(varsPtr, end - pos);

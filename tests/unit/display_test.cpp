@@ -1,0 +1,251 @@
+/*
+ * display_test.cpp --
+ *
+ *	The display's records where scripts cannot look: styles shared
+ *	through the style table and released with the lines that use them,
+ *	recycled display lines and chunks, chunks that never mix lexer
+ *	styles or split a character, CharInfo pointers kept right when a
+ *	line's character buffer moves, and the fallback of a widget record
+ *	without a display.
+ */
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "btree_fixture.h"
+#include "unit.h"
+
+namespace {
+
+/* Run a script in the test interpreter; failures stop the test. */
+std::string
+Eval(const std::string &script)
+{
+    Tcl_Interp *interp = UnitInterp();
+    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
+    std::string result = Tcl_GetStringResult(interp);
+    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
+    return result;
+}
+
+/* The record of the widget path. */
+TkText *
+Widget(const char *path)
+{
+    Tcl_CmdInfo info;
+    if (!Tcl_GetCommandInfo(UnitInterp(), path, &info)) {
+	return nullptr;
+    }
+    return static_cast<TkText *>(info.objClientData);
+}
+
+/* A widget .t showing text, drawn; destroyed at the end of the test. */
+class DisplayWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+	Eval("destroy .t; orlo .t -width 20 -height 8 -font {{DejaVu Sans Mono} 12}"
+		" -borderwidth 0 -highlightthickness 0 -padx 0 -pady 0;"
+		" pack .t; .t debug 1");
+    }
+    void TearDown() override {
+	Eval(".t debug 0; destroy .t");
+    }
+    TkText *Text() {
+	return Widget(".t");
+    }
+};
+
+/* The number of records on a free list linked through nextPtr. */
+template <typename Record>
+int
+Count(const Record *recordPtr)
+{
+    int count = 0;
+    for (; recordPtr != nullptr; recordPtr = recordPtr->nextPtr) {
+	count++;
+    }
+    return count;
+}
+
+/* Every style referred to by a chunk on screen. */
+std::set<TextStyle *>
+StylesOnScreen(TkText *textPtr)
+{
+    std::set<TextStyle *> styles;
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+		chunkPtr = chunkPtr->nextPtr) {
+	    styles.insert(chunkPtr->stylePtr);
+	}
+    }
+    return styles;
+}
+
+TEST_F(DisplayWidget, StylesAreSharedAndCountTheirChunks)
+{
+    Eval(".t insert end \"plain red plain\\nred again\\nplain\" {};"
+	    " .t tag configure red -foreground red;"
+	    " .t tag add red 1.6 1.9 2.0 2.3; update");
+    TkText *textPtr = Text();
+    std::set<TextStyle *> styles = StylesOnScreen(textPtr);
+
+    /* Plain text and red text: two values, two styles, no others. */
+    EXPECT_EQ(styles.size(), 2u);
+    EXPECT_EQ(textPtr->dInfoPtr->styleTable.numEntries, 2);
+    int references = 0;
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+		chunkPtr = chunkPtr->nextPtr) {
+	    references++;
+	}
+    }
+    int counted = 0;
+    for (TextStyle *stylePtr : styles) {
+	counted += stylePtr->refCount;
+    }
+    EXPECT_EQ(counted, references);
+}
+
+TEST_F(DisplayWidget, StylesGoWithTheLastLineUsingThem)
+{
+    Eval(".t insert end [string repeat \"line\\n\" 100];"
+	    " .t tag configure a -foreground blue -background yellow"
+	    " -relief raised -borderwidth 1;"
+	    " .t tag add a 3.0 4.0; update");
+    TkText *textPtr = Text();
+    EXPECT_EQ(textPtr->dInfoPtr->styleTable.numEntries, 2);
+    Eval(".t yview 50; update");
+    EXPECT_EQ(textPtr->dInfoPtr->styleTable.numEntries, 1);
+    for (int i = 0; i < 50; i++) {
+	Eval(".t yview scroll -1 units; .t configure -spacing1 [expr {"
+		+ std::to_string(i) + " % 3}]; update");
+    }
+    EXPECT_LE(textPtr->dInfoPtr->styleTable.numEntries, 2);
+    EXPECT_EQ(StylesOnScreen(textPtr).size(),
+	    static_cast<std::size_t>(textPtr->dInfoPtr->styleTable.numEntries));
+}
+
+TEST_F(DisplayWidget, RecordsAreRecycled)
+{
+    Eval(".t insert end [string repeat \"some words of text\\n\" 200];"
+	    " .t configure -wrap word; update");
+    TkText *textPtr = Text();
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    int onScreen = Count(dInfoPtr->dLinePtr);
+    for (int i = 0; i < 100; i++) {
+	Eval(".t yview scroll 1 units; update");
+    }
+
+    /* Lines in use and lines free stay within a few screens' worth. */
+    int lines = Count(dInfoPtr->dLinePtr) + Count(dInfoPtr->freeDLines);
+    EXPECT_LE(lines, 4 * onScreen + 4);
+    EXPECT_LE(Count(dInfoPtr->freeChunks), 8 * (onScreen + 4));
+}
+
+TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
+{
+    Eval(".t insert end \"int x = 12; /* c\\u00e9 */ x\";"
+	    " .t lexer set cpp; .t lexer keywords 2 int; update");
+    TkText *textPtr = Text();
+    DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
+    ASSERT_NE(dlPtr, nullptr);
+    TkTextIndex index = dlPtr->index;
+    int chunks = 0;
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	std::set<std::string> styles;
+	for (int i = 0; i < chunkPtr->numBytes; i++) {
+	    TkTextIndex byteIndex = index;
+	    byteIndex.byteIndex += i;
+	    TkTextTag *tagPtr = TkTextGetStyleTag(
+		    textPtr->sharedTextPtr->lexerPtr, &byteIndex);
+	    styles.insert(tagPtr ? tagPtr->name : "");
+	}
+	EXPECT_LE(styles.size(), 1u) << "chunk at byte " << index.byteIndex;
+	if (chunkPtr->displayProc != nullptr
+		&& chunkPtr->displayProc != TkTextInsertDisplayProc) {
+	    const CharInfo *ciPtr = static_cast<CharInfo *>(
+		    chunkPtr->clientData);
+	    /* No chunk starts inside a character. */
+	    EXPECT_NE(static_cast<unsigned char>(ciPtr->chars[0]) & 0xC0, 0x80);
+	    chunks++;
+	}
+	index.byteIndex += chunkPtr->numBytes;
+    }
+    EXPECT_GT(chunks, 6);
+    Eval(".t lexer set {}");
+}
+
+TEST_F(DisplayWidget, StyleChangeStartsAOneCharacterChunk)
+{
+    Eval(".t insert end \"aaaa bbbb\"; .t tag configure t -underline 1;"
+	    " .t tag add t 1.5 1.9; update");
+    TkText *textPtr = Text();
+    DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
+    ASSERT_NE(dlPtr, nullptr);
+    std::vector<int> sizes;
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	sizes.push_back(chunkPtr->numBytes);
+    }
+
+    /* Tag toggles end chunks; the insert mark adds one of no bytes. */
+    EXPECT_EQ(sizes, (std::vector<int>{5, 4, 0, 1}));
+}
+
+TEST_F(DisplayWidget, CharInfosFollowTheMovingBuffer)
+{
+    /* A long line of many chunks grows its buffer many times over. */
+    std::string script = ".t configure -wrap none; .t insert end \"";
+    for (int i = 0; i < 300; i++) {
+	script += "ab\\t";
+    }
+    script += "\"; update";
+    Eval(script);
+    TkText *textPtr = Text();
+    DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
+    ASSERT_NE(dlPtr, nullptr);
+    const char *buffer = Tcl_DStringValue(&dlPtr->charBuffer);
+    int chunks = 0;
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	if (chunkPtr->displayProc == nullptr
+		|| chunkPtr->displayProc == TkTextInsertDisplayProc) {
+	    continue;
+	}
+	const CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
+	EXPECT_EQ(ciPtr->chars, buffer + ciPtr->offset);
+	EXPECT_EQ(std::string(ciPtr->chars, chunkPtr->numBytes),
+		(chunkPtr->nextPtr == nullptr) ? "\n" : "ab\t");
+	chunks++;
+    }
+    /* One chunk per tab stop, and the newline's. */
+    EXPECT_EQ(chunks, 301);
+}
+
+TEST(DisplayWithoutRecord, LogicalLinesAreDisplayLines)
+{
+    BTreeDoc doc;
+    doc.Insert(0, 0, "abc\ndef\n");
+    TkText *textPtr = doc.AddClient(10);
+    textPtr->charWidth = 1;
+    TkTextIndex index = doc.Index(0, 2);
+    int xOffset = -1;
+    TkTextFindDisplayLineEnd(textPtr, &index, 1, &xOffset);
+    EXPECT_EQ(index.byteIndex, 3);
+    EXPECT_EQ(xOffset, 2);
+    index = doc.Index(1, 0);
+    TkTextIndexOfX(textPtr, 2, &index);
+    EXPECT_EQ(index.byteIndex, 2);
+    TkTextIndexOfX(textPtr, 99, &index);
+    EXPECT_EQ(index.byteIndex, 3);
+    int x, y, w, h, base;
+    EXPECT_EQ(TkTextIndexBbox(textPtr, &index, &x, &y, &w, &h, nullptr), -1);
+    EXPECT_EQ(TkTextDLineInfo(textPtr, &index, &x, &y, &w, &h, &base), -1);
+}
+
+}  // namespace
