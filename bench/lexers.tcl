@@ -11,6 +11,8 @@
 #	  - the time an orlo widget takes to lex and fold the whole document
 #	    with "lexer invoke" (the best of the runs), its throughput and its
 #	    ratio to Tk's load (the target is at most 2).
+#	The two alternate run by run, so that a machine busy with other work
+#	slows both alike.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/lexers.tcl ?megabytes? ?runs? ?kind ...?
 
@@ -48,7 +50,9 @@ proc Files {dir patterns} {
 }
 
 # The files of each language and the keyword lists it is lexed with.
-set files(tcl) [Files /usr/share/tcltk *.tcl]
+# Tk's own text widget bindings stay out of the corpus.
+set files(tcl) [lsearch -all -inline -not -glob [Files /usr/share/tcltk *.tcl] \
+	*/tk*/text.tcl]
 set files(python) {}
 foreach dir [lsort [glob -nocomplain -types d /usr/lib/python3*]] {
     lappend files(python) {*}[Files $dir *.py]
@@ -107,18 +111,6 @@ proc Seconds {script} {
     return [expr {$t / 1e6}]
 }
 
-# Best --
-#	The fastest of the runs of script, in seconds; setup runs untimed
-#	before each.
-
-proc Best {setup script} {
-    set best Inf
-    for {set i 0} {$i < $::runs} {incr i} {
-	uplevel 1 $setup
-	set best [expr {min($best, [uplevel 1 [list Seconds $script]])}]
-    }
-    return $best
-}
 
 puts [format "%-9s %6s %6s %9s %9s %9s %8s" language files MB "Tk load" \
 	"lex+fold" MB/s "x Tk"]
@@ -137,11 +129,15 @@ foreach kind $kinds {
 	.t lexer keywords $k $words
     }
     update idletasks
-    set lexTime [Best {} {.t lexer invoke}]
-    destroy .t
-
-    set tkLoad [Best {destroy .tk; text .tk} {.tk insert end $corpus}]
-    destroy .tk
+    set tkLoad Inf
+    set lexTime Inf
+    for {set i 0} {$i < $runs} {incr i} {
+	destroy .tk
+	text .tk
+	set tkLoad [expr {min($tkLoad, [Seconds {.tk insert end $corpus}])}]
+	set lexTime [expr {min($lexTime, [Seconds {.t lexer invoke}])}]
+    }
+    destroy .t .tk
 
     puts [format "%-9s %6d %6.2f %8.3fs %8.3fs %9.1f %8.2f" $kind $numFiles \
 	    $mb $tkLoad $lexTime [expr {$mb / $lexTime}] \

@@ -92,6 +92,9 @@ struct TkTextLine {
 				 * for this line in symbol margin n+1. */
     int lineState;		/* Lexer state at the end of the line. */
     int foldLevel;		/* Fold level word of the lexer. */
+    LineClientData pixelSpace;	/* pixels points here while the tree has
+				 * one client: no block of its own, and a
+				 * pixel lookup touches one record. */
 };
 
 /* A node of the tree; leaves (level 0) hold lines. */
@@ -111,6 +114,8 @@ struct Node {
 				 * is clear. Always the sum over the
 				 * children; TkBTreeCheck verifies it. */
     int *numPixels;		/* Per client: sum of the line heights. */
+    int clientSpace[2];		/* numLinesVisible and numPixels point here
+				 * while the tree has one client. */
 };
 
 /* The tree of one document. */
@@ -588,6 +593,24 @@ TkTextLexMayBeKeyword(const TkTextKeywordFilter *filterPtr, const char *word)
     unsigned index = (first << 8)
 	    | (first != 0 ? static_cast<unsigned char>(word[1]) : 0u);
     return (filterPtr->bits[index >> 3] >> (index & 7)) & 1;
+}
+
+/* The same for the word being scanned (TkTextLexGetCurrent's), before it is
+ * copied out. */
+inline int
+TkTextLexCurrentMayBeKeyword(const TkTextKeywordFilter *filterPtr,
+	const TkTextLexVars *varsPtr)
+{
+    int start = varsPtr->styleStart;
+    int length = varsPtr->pos - start;
+    char word[2] = {'\0', '\0'};
+    if (length > 0 && start >= 0 && start < varsPtr->lineLength) {
+	word[0] = varsPtr->text[start];
+	if (length > 1 && start + 1 < varsPtr->lineLength) {
+	    word[1] = varsPtr->text[start + 1];
+	}
+    }
+    return TkTextLexMayBeKeyword(filterPtr, word);
 }
 
 /* Whether ch at pos ends the line: a newline, a lone carriage return, or
@@ -1407,8 +1430,7 @@ int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
 	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
 void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 	int action);
-DLine *TkTextFindDLine(TkText *textPtr, DLine *dlPtr,
-	const TkTextIndex *indexPtr);
+DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
 void TkTextUpdateDisplayInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
 void TkTextRelayoutMargins(TkText *textPtr);

@@ -123,6 +123,61 @@ ResizeBlock(void *blockPtr, std::size_t size)
 }
 
 /*
+ * ResizeClientArray --
+ *	Gives a per-client array newSize bytes, keeping its head. Arrays of a
+ *	tree with one client live in inline space of their node or line (an
+ *	array of oldSize bytes may be there now); larger ones are blocks of
+ *	their own, and an empty one is NULL.
+ */
+static void *
+ResizeClientArray(void *arrayPtr, void *inlinePtr, std::size_t inlineSize,
+	std::size_t oldSize, std::size_t newSize)
+{
+    bool isInline = (arrayPtr == inlinePtr);
+    std::size_t keep = (oldSize < newSize) ? oldSize : newSize;
+    void *resultPtr;
+
+    if (arrayPtr == nullptr) {
+	keep = 0;
+    }
+    if (newSize == 0) {
+	resultPtr = nullptr;
+    } else if (newSize <= inlineSize) {
+	resultPtr = inlinePtr;
+	if (!isInline && keep > 0) {
+	    memcpy(inlinePtr, arrayPtr, keep);
+	}
+    } else if (isInline || arrayPtr == nullptr) {
+	resultPtr = ckalloc(newSize);
+	if (keep > 0) {
+	    memcpy(resultPtr, arrayPtr, keep);
+	}
+	return resultPtr;
+    } else {
+	return ckrealloc(arrayPtr, newSize);
+    }
+    if (arrayPtr != nullptr && !isInline) {
+	ckfree(arrayPtr);
+    }
+    return resultPtr;
+}
+
+/*
+ * AllocRecord --
+ *	Lines and nodes come from malloc, like character segments: Tcl's
+ *	allocator would round them up to the next power of two.
+ */
+static void *
+AllocRecord(std::size_t size)
+{
+    void *blockPtr = malloc(size);
+    if (blockPtr == nullptr) {
+	Tcl_Panic("unable to alloc %lu bytes", (unsigned long) size);
+    }
+    return blockPtr;
+}
+
+/*
  * NewNode --
  *	Allocates an empty node with zeroed per-client arrays of references
  *	entries. Changes nothing in the tree: the caller links it.
@@ -130,7 +185,8 @@ ResizeBlock(void *blockPtr, std::size_t size)
 static Node *
 NewNode(Node *parentPtr, int level, int references)
 {
-    Node *nodePtr = (Node *) ckalloc(sizeof(Node));
+    Node *nodePtr = static_cast<Node *>(AllocRecord(sizeof(Node)));
+    std::size_t size = sizeof(int) * (std::size_t) references;
 
     nodePtr->parentPtr = parentPtr;
     nodePtr->nextPtr = nullptr;
@@ -139,17 +195,33 @@ NewNode(Node *parentPtr, int level, int references)
     nodePtr->children.nodePtr = nullptr;
     nodePtr->numChildren = 0;
     nodePtr->numLines = 0;
-    nodePtr->numLinesVisible = nullptr;
-    nodePtr->numPixels = nullptr;
+    nodePtr->numLinesVisible = static_cast<int *>(ResizeClientArray(nullptr,
+	    &nodePtr->clientSpace[0], sizeof(int), 0, size));
+    nodePtr->numPixels = static_cast<int *>(ResizeClientArray(nullptr,
+	    &nodePtr->clientSpace[1], sizeof(int), 0, size));
     if (references > 0) {
-	std::size_t size = sizeof(int) * (std::size_t) references;
-
-	nodePtr->numLinesVisible = (int *) ckalloc(size);
-	nodePtr->numPixels = (int *) ckalloc(size);
 	memset(nodePtr->numLinesVisible, 0, size);
 	memset(nodePtr->numPixels, 0, size);
     }
     return nodePtr;
+}
+
+/*
+ * ResizeNodeArrays --
+ *	Gives both per-client arrays of a node newReferences entries.
+ */
+static void
+ResizeNodeArrays(Node *nodePtr, int oldReferences, int newReferences)
+{
+    std::size_t oldSize = sizeof(int) * (std::size_t) oldReferences;
+    std::size_t newSize = sizeof(int) * (std::size_t) newReferences;
+
+    nodePtr->numLinesVisible = static_cast<int *>(ResizeClientArray(
+	    nodePtr->numLinesVisible, &nodePtr->clientSpace[0], sizeof(int),
+	    oldSize, newSize));
+    nodePtr->numPixels = static_cast<int *>(ResizeClientArray(
+	    nodePtr->numPixels, &nodePtr->clientSpace[1], sizeof(int),
+	    oldSize, newSize));
 }
 
 /*
@@ -161,13 +233,8 @@ static void
 FreeNode(Node *nodePtr)
 {
     TkBTreeFreeSummaries(nodePtr->summaryPtr);
-    if (nodePtr->numLinesVisible != nullptr) {
-	ckfree(nodePtr->numLinesVisible);
-    }
-    if (nodePtr->numPixels != nullptr) {
-	ckfree(nodePtr->numPixels);
-    }
-    ckfree(nodePtr);
+    ResizeNodeArrays(nodePtr, 0, 0);
+    free(nodePtr);
 }
 
 /*
@@ -178,22 +245,43 @@ FreeNode(Node *nodePtr)
 static TkTextLine *
 NewLine(Node *parentPtr, int references)
 {
-    TkTextLine *linePtr = (TkTextLine *) ckalloc(sizeof(TkTextLine));
+    TkTextLine *linePtr = static_cast<TkTextLine *>(
+	    AllocRecord(sizeof(TkTextLine)));
+    std::size_t size = sizeof(LineClientData) * (std::size_t) references;
 
     linePtr->parentPtr = parentPtr;
     linePtr->nextPtr = nullptr;
     linePtr->segPtr = nullptr;
-    linePtr->pixels = nullptr;
+    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
+	    nullptr, &linePtr->pixelSpace, sizeof(LineClientData), 0, size));
     if (references > 0) {
-	std::size_t size = sizeof(LineClientData) * (std::size_t) references;
-
-	linePtr->pixels = (LineClientData *) ckalloc(size);
 	memset(linePtr->pixels, 0, size);
     }
     linePtr->markerBits = 0;
     linePtr->lineState = 0;
     linePtr->foldLevel = 0;
     return linePtr;
+}
+
+/*
+ * ResizeLineArray, FreeLine --
+ *	Give a line's per-client array newReferences entries; free a line
+ *	whose segments are gone.
+ */
+static void
+ResizeLineArray(TkTextLine *linePtr, int oldReferences, int newReferences)
+{
+    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
+	    linePtr->pixels, &linePtr->pixelSpace, sizeof(LineClientData),
+	    sizeof(LineClientData) * (std::size_t) oldReferences,
+	    sizeof(LineClientData) * (std::size_t) newReferences));
+}
+
+static void
+FreeLine(TkTextLine *linePtr)
+{
+    ResizeLineArray(linePtr, 0, 0);
+    free(linePtr);
 }
 
 /*
@@ -368,10 +456,7 @@ DestroyNode(Node *nodePtr)
 		linePtr->segPtr = segPtr->nextPtr;
 		segPtr->typePtr->deleteProc(segPtr, linePtr, 1);
 	    }
-	    if (linePtr->pixels != nullptr) {
-		ckfree(linePtr->pixels);
-	    }
-	    ckfree(linePtr);
+	    FreeLine(linePtr);
 	}
     } else {
 	Node *childPtr;
@@ -538,9 +623,8 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 		*inRangePtr = 0;
 	    }
 	    if (resize) {
-		linePtr->pixels = (LineClientData *) ResizeBlock(
-			linePtr->pixels, sizeof(LineClientData)
-			* (std::size_t) newReferences);
+		ResizeLineArray(linePtr, treePtr->pixelReferences,
+			newReferences);
 	    }
 
 	    LineClientData &data = linePtr->pixels[ref];
@@ -559,11 +643,7 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 	}
     }
     if (resize) {
-	std::size_t size = sizeof(int) * (std::size_t) newReferences;
-
-	nodePtr->numPixels = (int *) ResizeBlock(nodePtr->numPixels, size);
-	nodePtr->numLinesVisible = (int *) ResizeBlock(
-		nodePtr->numLinesVisible, size);
+	ResizeNodeArrays(nodePtr, treePtr->pixelReferences, newReferences);
     }
     nodePtr->numPixels[ref] = ClampInt(pixels);
     nodePtr->numLinesVisible[ref] = nodePtr->numLines;
@@ -626,18 +706,14 @@ RemoveClientData(BTree *treePtr, Node *nodePtr, int overwriteRef)
 	nodePtr->numPixels[overwriteRef] = nodePtr->numPixels[last];
 	nodePtr->numLinesVisible[overwriteRef] = nodePtr->numLinesVisible[last];
     }
-    nodePtr->numPixels = (int *) ResizeBlock(nodePtr->numPixels,
-	    sizeof(int) * (std::size_t) last);
-    nodePtr->numLinesVisible = (int *) ResizeBlock(nodePtr->numLinesVisible,
-	    sizeof(int) * (std::size_t) last);
+    ResizeNodeArrays(nodePtr, last + 1, last);
     if (nodePtr->level == 0) {
 	for (TkTextLine *linePtr = nodePtr->children.linePtr;
 		linePtr != nullptr; linePtr = linePtr->nextPtr) {
 	    if (overwriteRef != -1) {
 		linePtr->pixels[overwriteRef] = linePtr->pixels[last];
 	    }
-	    linePtr->pixels = (LineClientData *) ResizeBlock(linePtr->pixels,
-		    sizeof(LineClientData) * (std::size_t) last);
+	    ResizeLineArray(linePtr, last + 1, last);
 	}
     } else {
 	for (Node *childPtr = nodePtr->children.nodePtr; childPtr != nullptr;
@@ -1772,10 +1848,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
     if (linePtr->markerBits != 0) {
 	TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
     }
-    if (linePtr->pixels != nullptr) {
-	ckfree(linePtr->pixels);
-    }
-    ckfree(linePtr);
+    FreeLine(linePtr);
 
     if (!discardEmpty) {
 	return;

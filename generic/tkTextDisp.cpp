@@ -796,7 +796,6 @@ WhollyElided(TkText *textPtr, const TkTextIndex *indexPtr, int *bytesPtr)
 /* The working state of TkTextLayoutDLine. */
 struct LayoutState {
     TkText *textPtr;
-    TextDInfo *dInfoPtr;
     DLine *dlPtr;
     TkTextIndex curIndex;	/* Start of the next chunk. */
     TkTextSegment *segPtr;	/* Segment holding it... */
@@ -917,7 +916,6 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
 
     LayoutState state;
     state.textPtr = textPtr;
-    state.dInfoPtr = dInfoPtr;
     state.dlPtr = dlPtr;
     state.curIndex = *indexPtr;
     state.elide = false;
@@ -1586,7 +1584,7 @@ ElideBboxProc(TkText * /*textPtr*/, TkTextDispChunk *chunkPtr,
  */
 
 DLine *
-TkTextFindDLine(TkText *textPtr, DLine *dlPtr, const TkTextIndex *indexPtr)
+TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 {
     if (dlPtr == nullptr) {
 	return nullptr;
@@ -1598,6 +1596,8 @@ TkTextFindDLine(TkText *textPtr, DLine *dlPtr, const TkTextIndex *indexPtr)
 	return dlPtr;
     }
 
+    /* Lines are stepped in document order: after a change of the line
+     * range, lines on screen may lie outside the widget's range. */
     DLine *prevPtr = nullptr;
     while (dlPtr->index.linePtr != linePtr) {
 	TkTextLine *curPtr = dlPtr->index.linePtr;
@@ -1611,7 +1611,7 @@ TkTextFindDLine(TkText *textPtr, DLine *dlPtr, const TkTextIndex *indexPtr)
 	    /* Only lines joined to the last display line may still hold it. */
 	    TkTextLine *stepPtr = curPtr;
 	    for (int step = 0; step < lastPtr->logicalLinesMerged; step++) {
-		stepPtr = TkBTreeNextLine(textPtr, stepPtr);
+		stepPtr = TkBTreeNextLine(nullptr, stepPtr);
 		if (stepPtr == linePtr) {
 		    return lastPtr;
 		}
@@ -1622,9 +1622,9 @@ TkTextFindDLine(TkText *textPtr, DLine *dlPtr, const TkTextIndex *indexPtr)
 	    return nullptr;
 	}
 	int step = 0;
-	for (TkTextLine *stepPtr = TkBTreeNextLine(textPtr, curPtr);
+	for (TkTextLine *stepPtr = TkBTreeNextLine(nullptr, curPtr);
 		stepPtr != nextPtr->index.linePtr;
-		stepPtr = TkBTreeNextLine(textPtr, stepPtr)) {
+		stepPtr = TkBTreeNextLine(nullptr, stepPtr)) {
 	    if (stepPtr == nullptr) {
 		Tcl_Panic("FindDLine reached end of text");
 	    }
@@ -1876,12 +1876,12 @@ TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 
 	TkTextIndex rounded = *index1Ptr;
 	rounded.byteIndex = 0;
-	DLine *firstPtr = TkTextFindDLine(peerPtr, dInfoPtr->dLinePtr,
+	DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
 		&rounded);
 	if (firstPtr == nullptr) {
 	    continue;
 	}
-	DLine *lastPtr = TkTextFindDLine(peerPtr, dInfoPtr->dLinePtr,
+	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
 		index2Ptr);
 	while (lastPtr != nullptr
 		&& lastPtr->index.linePtr == index2Ptr->linePtr) {
@@ -1993,12 +1993,12 @@ TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    if (rangeStart.byteIndex > 0) {
 		TkTextIndexBackBytes(peerPtr, &rangeStart, 1, &rangeStart);
 	    }
-	    DLine *dlPtr = TkTextFindDLine(peerPtr, dInfoPtr->dLinePtr,
+	    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
 		    &rangeStart);
 	    if (dlPtr == nullptr) {
 		break;
 	    }
-	    DLine *endPtr = TkTextFindDLine(peerPtr, dInfoPtr->dLinePtr,
+	    DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
 		    &rangeEnd);
 	    if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
 		    &rangeEnd) < 0) {
@@ -2466,7 +2466,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 
     TkTextIndex index = textPtr->topIndex;
     index.textPtr = textPtr;
-    DLine *dlPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, &index);
+    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &index);
     if (dlPtr != nullptr && dlPtr != dInfoPtr->dLinePtr) {
 	TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, dlPtr, DLINE_UNLINK);
     }

@@ -1095,7 +1095,7 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
     if (!UpdateDisplay(textPtr)) {
 	return;
     }
-    DLine *dlPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, &index);
+    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &index);
     bool contains = dlPtr != nullptr
 	    && TkTextIndexCmp(&dlPtr->index, &index) <= 0;
     if (contains && dlPtr->y + dlPtr->height <= dInfoPtr->maxY) {
@@ -1140,7 +1140,7 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	TkTextIndex tmp;
 	MeasureUp(textPtr, &index, lineHeight + close - charHeight / 2, &tmp,
 		nullptr);
-	DLine *tmpPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, &tmp);
+	DLine *tmpPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &tmp);
 	if (tmpPtr != nullptr && TkTextIndexCmp(&tmpPtr->index, &tmp) <= 0) {
 	    bottomY = dInfoPtr->maxY - dInfoPtr->y;
 	}
@@ -1515,7 +1515,7 @@ TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (dInfoPtr->maxLength < width) {
 	return TCL_OK;
     }
-    DLine *dlPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, &index);
+    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &index);
     if (dlPtr == nullptr || TkTextIndexCmp(&dlPtr->index, &index) > 0) {
 	return TCL_OK;
     }
@@ -1803,7 +1803,7 @@ TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
 	return -1;
     }
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    DLine *dlPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, indexPtr);
+    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, indexPtr);
     if (dlPtr == nullptr || TkTextIndexCmp(&dlPtr->index, indexPtr) > 0) {
 	return -1;
     }
@@ -1864,7 +1864,7 @@ TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
 	return -1;
     }
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    DLine *dlPtr = TkTextFindDLine(textPtr, dInfoPtr->dLinePtr, indexPtr);
+    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, indexPtr);
     if (dlPtr == nullptr || TkTextIndexCmp(&dlPtr->index, indexPtr) > 0) {
 	return -1;
     }

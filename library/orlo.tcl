@@ -117,7 +117,7 @@ proc ::Orlo::Move {w index {extend 0}} {
 #	the cursor's x as it moves over shorter lines.
 
 proc ::Orlo::UpDownLine {w count} {
-    set new [$w index "insert $count display lines"]
+    set new [$w index "insert [format %+d $count] display lines"]
     if {[$w compare $new == end]} {
 	set new [$w index "end - 1 char"]
     }

@@ -779,12 +779,13 @@ BashStep(BashScan *scanPtr)
 	    BashForward(scanPtr);
 	    return;
 	} else {
-	    char word[SH_MAX_WORD + 1];
-	    TkTextLexGetCurrent(varsPtr, word, SH_MAX_WORD);
-	    int k;
-	    if (TkTextLexMayBeKeyword(&scanPtr->filter, word)
-		    && TkTextFindKeyword(varsPtr, word, &k)) {
-		varsPtr->style = SH_KEYWORD1 + k;
+	    if (TkTextLexCurrentMayBeKeyword(&scanPtr->filter, varsPtr)) {
+		char word[SH_MAX_WORD + 1];
+		TkTextLexGetCurrent(varsPtr, word, SH_MAX_WORD);
+		int k;
+		if (TkTextFindKeyword(varsPtr, word, &k)) {
+		    varsPtr->style = SH_KEYWORD1 + k;
+		}
 	    }
 	    ChangeTo(varsPtr, SH_DEFAULT);
 	}

@@ -251,12 +251,13 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	break;
     case LUA_IDENTIFIER:
 	if (!IsAsciiAlnum(ch) && ch != '_') {
-	    char word[LUA_MAX_WORD + 1];
-	    TkTextLexGetCurrent(varsPtr, word, LUA_MAX_WORD);
-	    int k;
-	    if (TkTextLexMayBeKeyword(&scanPtr->filter, word)
-		    && TkTextFindKeyword(varsPtr, word, &k)) {
-		varsPtr->style = LUA_KEYWORD1 + k;
+	    if (TkTextLexCurrentMayBeKeyword(&scanPtr->filter, varsPtr)) {
+		char word[LUA_MAX_WORD + 1];
+		TkTextLexGetCurrent(varsPtr, word, LUA_MAX_WORD);
+		int k;
+		if (TkTextFindKeyword(varsPtr, word, &k)) {
+		    varsPtr->style = LUA_KEYWORD1 + k;
+		}
 	    }
 	    ChangeTo(varsPtr, LUA_DEFAULT);
 	}
@@ -325,22 +326,6 @@ LuaOpenLong(LuaScan *scanPtr, TkTextLexVars *varsPtr, int level)
 }
 
 /*
- * LuaRun --
- *	Start a token of a style that ends at the first byte its row of
- *	luaPassTable leaves out, pass it whole and end it there: what the
- *	loop would do byte by byte.
- */
-
-static void
-LuaRun(LuaScan *scanPtr, TkTextLexVars *varsPtr, int style)
-{
-    ChangeTo(varsPtr, style);
-    TkTextLexForward(varsPtr);
-    TkTextLexPassRun(varsPtr, luaPassTable.rows[style]);
-    LuaExitState(scanPtr, varsPtr);
-}
-
-/*
  * LuaEnterState --
  *	In the default state: start whatever the current byte begins, and
  *	move on.
@@ -352,16 +337,14 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (IsBlank(ch)) {
-	LuaRun(scanPtr, varsPtr, LUA_WHITESPACE);
-	return;
+	ChangeTo(varsPtr, LUA_WHITESPACE);
     } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
 	ChangeTo(varsPtr, LUA_NUMBER);
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    TkTextLexForward(varsPtr);
 	}
     } else if (IsAsciiAlnum(ch) || ch == '_') {
-	LuaRun(scanPtr, varsPtr, LUA_IDENTIFIER);
-	return;
+	ChangeTo(varsPtr, LUA_IDENTIFIER);
     } else if (ch == '"') {
 	ChangeTo(varsPtr, LUA_STRING);
     } else if (ch == '\'') {
@@ -441,11 +424,13 @@ LuaColourise(TkTextLexContext *contextPtr) noexcept
 	    if (varsPtr->style == LUA_STRINGEOL) {
 		ChangeTo(varsPtr, LUA_DEFAULT);
 	    }
-	} else if (TkTextLexPassRun(varsPtr,
+	} else if (varsPtr->style != LUA_DEFAULT && TkTextLexPassRun(varsPtr,
 		luaPassTable.rows[varsPtr->style]) > 0) {
 	    continue;
 	}
-	LuaExitState(&scan, varsPtr);
+	if (varsPtr->style != LUA_DEFAULT) {
+	    LuaExitState(&scan, varsPtr);
+	}
 	if (varsPtr->atLineEnd) {
 	    int state = 0;
 	    if (varsPtr->style == LUA_COMMENT

@@ -146,6 +146,22 @@ TEST_F(DisplayWidget, RecordsAreRecycled)
     EXPECT_LE(Count(dInfoPtr->freeChunks), 8 * (onScreen + 4));
 }
 
+TEST_F(DisplayWidget, ScrollingCopiesTheLinesThatStay)
+{
+    Eval(".t insert end [string repeat \"line\\n\" 50]; update");
+    TextDInfo *dInfoPtr = Text()->dInfoPtr;
+    int redisplays = dInfoPtr->numRedisplays;
+    int copies = dInfoPtr->numCopies;
+    int drawn = dInfoPtr->numLinesDrawn;
+    Eval(".t yview scroll 3 units; update");
+
+    /* One redisplay, one copy of the five lines that stay, three lines
+     * drawn at the bottom. */
+    EXPECT_EQ(dInfoPtr->numRedisplays - redisplays, 1);
+    EXPECT_EQ(dInfoPtr->numCopies - copies, 1);
+    EXPECT_EQ(dInfoPtr->numLinesDrawn - drawn, 3);
+}
+
 TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
 {
     Eval(".t insert end \"int x = 12; /* c\\u00e9 */ x\";"
