@@ -1374,6 +1374,7 @@ int TkTextTagCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* The widget core (tkText.cpp). */
+void TkTextSendVirtualEvent(TkText *textPtr, const char *name);
 void TkTextSelectionEvent(TkText *textPtr);
 void TkTextModifiedEvent(TkText *textPtr);
 void TkTextReleaseShared(TkSharedText *sharedTextPtr);

@@ -512,14 +512,14 @@ TkTextRelease(TkText *textPtr)
 }
 
 /*
- * SendVirtualEvent --
+ * TkTextSendVirtualEvent --
  *	Send the virtual event <<name>> to the widget at once; bindings run
  *	before this returns, and the interpreter's result survives them.
  *	Nothing is sent once destruction has begun.
  */
 
-static void
-SendVirtualEvent(TkText *textPtr, const char *name)
+void
+TkTextSendVirtualEvent(TkText *textPtr, const char *name)
 {
     if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
 	return;
@@ -551,7 +551,7 @@ SendVirtualEvent(TkText *textPtr, const char *name)
 void
 TkTextSelectionEvent(TkText *textPtr)
 {
-    SendVirtualEvent(textPtr, "Selection");
+    TkTextSendVirtualEvent(textPtr, "Selection");
 }
 
 /*
@@ -562,7 +562,7 @@ TkTextSelectionEvent(TkText *textPtr)
 void
 TkTextModifiedEvent(TkText *textPtr)
 {
-    SendVirtualEvent(textPtr, "Modified");
+    TkTextSendVirtualEvent(textPtr, "Modified");
 }
 
 /*

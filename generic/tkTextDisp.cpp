@@ -1876,13 +1876,11 @@ TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 
 	TkTextIndex rounded = *index1Ptr;
 	rounded.byteIndex = 0;
-	DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
-		&rounded);
+	DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rounded);
 	if (firstPtr == nullptr) {
 	    continue;
 	}
-	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
-		index2Ptr);
+	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
 	while (lastPtr != nullptr
 		&& lastPtr->index.linePtr == index2Ptr->linePtr) {
 	    lastPtr = lastPtr->nextPtr;
@@ -1993,13 +1991,11 @@ TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    if (rangeStart.byteIndex > 0) {
 		TkTextIndexBackBytes(peerPtr, &rangeStart, 1, &rangeStart);
 	    }
-	    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
-		    &rangeStart);
+	    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeStart);
 	    if (dlPtr == nullptr) {
 		break;
 	    }
-	    DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr,
-		    &rangeEnd);
+	    DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeEnd);
 	    if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
 		    &rangeEnd) < 0) {
 		endPtr = endPtr->nextPtr;
@@ -3141,30 +3137,6 @@ FillBelowText(TkText *textPtr)
     dInfoPtr->topOfEof = bottom;
 }
 
-/*
- * SendCursorMoved --
- *	Deliver <<TextInsertionCursorMoved>> to the widget at once; its
- *	bindings may destroy the widget.
- */
-
-static void
-SendCursorMoved(TkText *textPtr)
-{
-    union {
-	XEvent general;
-	XVirtualEvent virtualEvent;
-    } event;
-
-    memset(&event, 0, sizeof(event));
-    event.general.xany.type = VirtualEvent;
-    event.general.xany.serial = NextRequest(Tk_Display(textPtr->tkwin));
-    event.general.xany.send_event = False;
-    event.general.xany.window = Tk_WindowId(textPtr->tkwin);
-    event.general.xany.display = Tk_Display(textPtr->tkwin);
-    event.virtualEvent.name = Tk_GetUid("TextInsertionCursorMoved");
-    Tk_HandleEvent(&event.general);
-}
-
 /* The redisplay is no longer pending: drop the reference it held. */
 static void
 ClearRedrawPending(TkText *textPtr)
@@ -3269,7 +3241,7 @@ DisplayText(ClientData clientData) noexcept
 	    || index.byteIndex != dInfoPtr->insertByteIndex) {
 	dInfoPtr->insertLineNum = lineNum;
 	dInfoPtr->insertByteIndex = index.byteIndex;
-	SendCursorMoved(textPtr);
+	TkTextSendVirtualEvent(textPtr, "TextInsertionCursorMoved");
 	if (TextGone(textPtr)) {
 	    return;
 	}

@@ -8,7 +8,7 @@
 #	The bindings give the editing a Tk user expects of a text widget:
 #	typing, Return, Tab, BackSpace and Delete; the arrow keys, Home,
 #	End, Prior and Next, with Control for words, paragraphs and the
-#	ends of the text and with Shift to extend the selection; the emacs
+#	ends of the text and with Shift to extend the selection; the Control
 #	keys Control-a, -e, -f, -b, -n, -p, -d, -k, -o, -t and -h; clicking
 #	to place the cursor, dragging to select (double-click for words,
 #	triple-click for lines, Shift-click to extend), the middle button to
@@ -493,7 +493,7 @@ bind Orlo <Shift-Next> {::Orlo::Move %W [::Orlo::Page %W 1] 1}
 bind Orlo <Control-Prior> {%W xview scroll -1 pages}
 bind Orlo <Control-Next> {%W xview scroll 1 pages}
 
-# The emacs keys of a Tk text.
+# The Control-letter keys that Tk text users expect.
 bind Orlo <Control-a> {::Orlo::Move %W {insert display linestart}}
 bind Orlo <Control-e> {::Orlo::Move %W {insert display lineend}}
 bind Orlo <Control-f> {::Orlo::Move %W {insert + 1 display indices}}
@@ -510,7 +510,6 @@ bind Orlo <Control-o> {
 }
 bind Orlo <Control-t> {::Orlo::Transpose %W}
 bind Orlo <Control-h> {::Orlo::Delete %W 0}
-bind Orlo <Control-slash> {event generate %W <<SelectAll>>}
 bind Orlo <Control-backslash> {%W tag remove sel 1.0 end}
 
 # Editing.
@@ -530,7 +529,8 @@ bind Orlo <Meta-KeyPress> {# nothing}
 bind Orlo <Control-KeyPress> {# nothing}
 bind Orlo <Escape> {# nothing}
 
-# Virtual events.
+# Virtual events; Tk maps them to the platform's keys (Control-x, -c, -v,
+# -slash, -z and so on on X11).
 bind Orlo <<Cut>> {::Orlo::Copy %W 1}
 bind Orlo <<Copy>> {::Orlo::Copy %W}
 bind Orlo <<Paste>> {::Orlo::Paste %W}
@@ -544,5 +544,3 @@ bind Orlo <<SelectAll>> {%W tag add sel 1.0 {end - 1 char}}
 bind Orlo <<SelectNone>> {%W tag remove sel 1.0 end}
 bind Orlo <<Undo>> {catch {%W edit undo}}
 bind Orlo <<Redo>> {catch {%W edit redo}}
-bind Orlo <Control-z> {event generate %W <<Undo>>}
-bind Orlo <Control-Shift-Z> {event generate %W <<Redo>>}
