@@ -613,6 +613,44 @@ TkTextLexCurrentMayBeKeyword(const TkTextKeywordFilter *filterPtr,
     return TkTextLexMayBeKeyword(filterPtr, word);
 }
 
+/* Byte classes the lexers share; bytes from 0x80 up belong to none. */
+constexpr bool
+TkTextLexIsBlank(int ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+constexpr bool
+TkTextLexIsSpace(int ch)
+{
+    return ch == ' ' || (ch >= 9 && ch <= 13);
+}
+
+constexpr bool
+TkTextLexIsDigit(int ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+constexpr bool
+TkTextLexIsAsciiLetter(int ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+constexpr bool
+TkTextLexIsAsciiAlnum(int ch)
+{
+    return TkTextLexIsAsciiLetter(ch) || TkTextLexIsDigit(ch);
+}
+
+/* Whether ch is one of the bytes of set (never the NUL ending it). */
+inline bool
+TkTextLexIsOneOf(int ch, const char *set)
+{
+    return ch != '\0' && strchr(set, ch) != nullptr;
+}
+
 /* Whether ch at pos ends the line: a newline, a lone carriage return, or
  * past the line's bytes. */
 inline int

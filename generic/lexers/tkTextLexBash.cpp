@@ -51,7 +51,6 @@ enum : int {
     SH_BASE_BAD_OCTAL = -4, SH_BASE_ERROR = -5
 };
 
-
 /* The instance record of a "bash" lexer. */
 struct BashLexer {
     TkTextLexer lexer;		/* Common part; must come first. */
@@ -70,42 +69,6 @@ static const Tk_OptionSpec bashOptionSpecs[] = {
 };
 
 /* Byte classes; bytes from 0x80 up belong to none of them. */
-
-static constexpr bool
-IsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
-static constexpr bool
-IsSpace(int ch)
-{
-    return ch == ' ' || (ch >= 9 && ch <= 13);
-}
-
-static constexpr bool
-IsDigit(int ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-static constexpr bool
-IsAsciiLetter(int ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-static constexpr bool
-IsAsciiAlnum(int ch)
-{
-    return IsAsciiLetter(ch) || IsDigit(ch);
-}
-
-static inline bool
-IsOneOf(int ch, const char *set)
-{
-    return ch != '\0' && strchr(set, ch) != nullptr;
-}
 
 /* A set of bytes, looked up with one index. */
 struct ByteSet {
@@ -134,7 +97,7 @@ static constexpr ByteSet shOperators =
 static inline int
 DigitValue(int ch)
 {
-    if (IsDigit(ch)) {
+    if (TkTextLexIsDigit(ch)) {
 	return ch - '0';
     }
     if (ch >= 'a' && ch <= 'z') {
@@ -250,14 +213,14 @@ BashPasses(int row, int ch)
 	    || ch == '`';
     switch (row) {
     case SH_PASS_BLANKS:
-	return IsBlank(ch);
+	return TkTextLexIsBlank(ch);
     case SH_PASS_IDENTIFIER:
-	return IsAsciiAlnum(ch) || ch == '.' || ch == '_' || ch == '+'
+	return TkTextLexIsAsciiAlnum(ch) || ch == '.' || ch == '_' || ch == '+'
 		|| ch == '-';
     case SH_PASS_COMMENT:
 	return ch != '\\';
     case SH_PASS_SCALAR:
-	return IsAsciiAlnum(ch) || ch == '$' || ch == '_';
+	return TkTextLexIsAsciiAlnum(ch) || ch == '$' || ch == '_';
     case SH_PASS_BODY:
 	return true;
     case SH_PASS_DQUOTE:
@@ -423,7 +386,7 @@ BashNumberStep(BashScan *scanPtr)
 		    : base;
 	    stay = true;
 	} else {
-	    stay = IsDigit(ch);
+	    stay = TkTextLexIsDigit(ch);
 	}
 	break;
     case SH_BASE_HEX:
@@ -496,16 +459,16 @@ BashHereDelimStep(BashScan *scanPtr)
 	} else if (!herePtr->indented && chNext == '-') {
 	    herePtr->indented = true;
 	    TkTextLexForward(varsPtr);
-	} else if (IsAsciiLetter(chNext) || IsOneOf(chNext, "_\\-+!")) {
+	} else if (TkTextLexIsAsciiLetter(chNext) || TkTextLexIsOneOf(chNext, "_\\-+!")) {
 	    herePtr->state = 1;
 	    TkTextLexForward(varsPtr);
 	} else if (chNext == '<') {
 	    /* "<<<" gives no here-document: a here-string follows. */
 	    TkTextLexForward(varsPtr);
 	    ChangeTo(varsPtr, SH_DEFAULT);
-	} else if (IsSpace(chNext)) {
+	} else if (TkTextLexIsSpace(chNext)) {
 	    TkTextLexForward(varsPtr);
-	} else if (IsDigit(chNext) || chNext == '=' || chNext == '$') {
+	} else if (TkTextLexIsDigit(chNext) || chNext == '=' || chNext == '$') {
 	    varsPtr->style = SH_OPERATOR;
 	    ChangeTo(varsPtr, SH_DEFAULT);
 	    return false;
@@ -535,7 +498,7 @@ BashHereDelimStep(BashScan *scanPtr)
 	}
 	return true;
     }
-    if (IsAsciiAlnum(ch) || IsOneOf(ch, "_-+!")) {
+    if (TkTextLexIsAsciiAlnum(ch) || TkTextLexIsOneOf(ch, "_-+!")) {
 	HereAppend(herePtr, ch);
 	TkTextLexForward(varsPtr);
 	return true;
@@ -567,7 +530,7 @@ BashBodyEnds(const BashScan *scanPtr, int *endPtr)
     int p = 0;
 
     if (herePtr->indented) {
-	while (p < varsPtr->lineLength && IsBlank(varsPtr->text[p])) {
+	while (p < varsPtr->lineLength && TkTextLexIsBlank(varsPtr->text[p])) {
 	    p++;
 	}
     }
@@ -645,7 +608,7 @@ BashEnterState(BashScan *scanPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
     int chNextNext = ByteAt(varsPtr, varsPtr->pos + 2);
 
-    if (IsBlank(ch)) {
+    if (TkTextLexIsBlank(ch)) {
 	ChangeTo(varsPtr, SH_WHITESPACE);
     } else if (ch == '\\') {
 	/* The escaped byte goes with the backslash: \" opens no string. */
@@ -655,16 +618,16 @@ BashEnterState(BashScan *scanPtr)
 	    TkTextLexForward(varsPtr);
 	}
 	return;
-    } else if (IsDigit(ch)) {
+    } else if (TkTextLexIsDigit(ch)) {
 	ChangeTo(varsPtr, SH_NUMBER);
 	scanPtr->numBase = SH_BASE_DECIMAL;
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    scanPtr->numBase = SH_BASE_HEX;
 	    TkTextLexForward(varsPtr);
-	} else if (ch == '0' && IsDigit(chNext)) {
+	} else if (ch == '0' && TkTextLexIsDigit(chNext)) {
 	    scanPtr->numBase = SH_BASE_OCTAL;
 	}
-    } else if (IsAsciiLetter(ch) || ch == '_') {
+    } else if (TkTextLexIsAsciiLetter(ch) || ch == '_') {
 	ChangeTo(varsPtr, SH_IDENTIFIER);
     } else if (ch == '#') {
 	ChangeTo(varsPtr, SH_COMMENTLINE);
@@ -710,7 +673,7 @@ BashEnterState(BashScan *scanPtr)
 	scanPtr->here.state = 0;
 	scanPtr->here.indented = false;
     } else if (ch == '-' && shTestLetters.has[chNext]
-	    && !IsAsciiAlnum(chNextNext)) {
+	    && !TkTextLexIsAsciiAlnum(chNextNext)) {
 	/*
 	 * The byte after the operator is examined like any other: a quote
 	 * passed over unseen there (-n"$x") would turn every later string of
@@ -765,7 +728,7 @@ BashStep(BashScan *scanPtr)
     case SH_DEFAULT:
 	break;
     case SH_WHITESPACE:
-	if (IsBlank(ch)) {
+	if (TkTextLexIsBlank(ch)) {
 	    BashForward(scanPtr);
 	    return;
 	}
@@ -775,7 +738,7 @@ BashStep(BashScan *scanPtr)
 	ChangeTo(varsPtr, SH_DEFAULT);
 	break;
     case SH_IDENTIFIER:
-	if (IsAsciiAlnum(ch) || IsOneOf(ch, "._+-")) {
+	if (TkTextLexIsAsciiAlnum(ch) || TkTextLexIsOneOf(ch, "._+-")) {
 	    BashForward(scanPtr);
 	    return;
 	} else {
@@ -807,7 +770,7 @@ BashStep(BashScan *scanPtr)
 	BashForward(scanPtr);
 	return;
     case SH_SCALAR:
-	if (IsAsciiAlnum(ch) || ch == '$' || ch == '_') {
+	if (TkTextLexIsAsciiAlnum(ch) || ch == '$' || ch == '_') {
 	    BashForward(scanPtr);
 	    return;
 	}
@@ -1003,7 +966,7 @@ MakeBashFoldClasses()
 {
     BashFoldClasses classes = {};
     for (int ch = 0; ch < 256; ch++) {
-	classes.bits[ch] = (IsSpace(ch) ? SH_FOLD_SPACE : 0)
+	classes.bits[ch] = (TkTextLexIsSpace(ch) ? SH_FOLD_SPACE : 0)
 		| ((ch == '{' || ch == '}') ? SH_FOLD_BRACE : 0)
 		| ((ch == '\n' || ch == '\r') ? SH_FOLD_END : 0);
     }
@@ -1042,11 +1005,11 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 	int pos = varsPtr->pos;
 	int end = TkTextLexLineEnd(varsPtr);
 	int i = pos;
-	while (i < end && IsBlank(text[i])) {
+	while (i < end && TkTextLexIsBlank(text[i])) {
 	    i++;
 	}
 	int firstNonBlank = (i < end) ? static_cast<unsigned char>(text[i]) : -1;
-	while (i < end && IsSpace(static_cast<unsigned char>(text[i]))) {
+	while (i < end && TkTextLexIsSpace(static_cast<unsigned char>(text[i]))) {
 	    i++;
 	}
 	bool visible = (i < end);
@@ -1055,7 +1018,7 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 		memchr(p + 1, '{', end - (p + 1 - text)))) {
 	    int at = p - text;
 	    if (varsPtr->styles[at] == SH_OPERATOR
-		    && (at + 1 >= end || IsSpace(static_cast<unsigned char>(
+		    && (at + 1 >= end || TkTextLexIsSpace(static_cast<unsigned char>(
 			    text[at + 1])))) {
 		levelCurrent++;
 	    }
@@ -1065,7 +1028,7 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 		memchr(p + 1, '}', end - (p + 1 - text)))) {
 	    int at = p - text;
 	    if (varsPtr->styles[at] == SH_OPERATOR && (at == 0
-		    || IsSpace(static_cast<unsigned char>(text[at - 1]))
+		    || TkTextLexIsSpace(static_cast<unsigned char>(text[at - 1]))
 		    || text[at - 1] == ';')) {
 		levelCurrent--;
 	    }

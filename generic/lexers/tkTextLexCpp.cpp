@@ -163,12 +163,6 @@ IsDigit(int ch)
 }
 
 static inline bool
-IsOneOf(int ch, const char *set)
-{
-    return ch != '\0' && strchr(set, ch) != nullptr;
-}
-
-static inline bool
 IsStreamComment(int style)
 {
     return style == CPP_COMMENT || style == CPP_COMMENTDOC
@@ -324,7 +318,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	}
 	break;
     case CPP_STRING:
-	if (ch == '\\' && IsOneOf(chNext, "\"'\\")) {
+	if (ch == '\\' && TkTextLexIsOneOf(chNext, "\"'\\")) {
 	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '"') {
 	    TkTextLexForwardThrough(contextPtr);
@@ -336,7 +330,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     case CPP_CHARACTER:
 	if (varsPtr->atLineEnd) {
 	    varsPtr->style = CPP_STRINGEOL;
-	} else if (ch == '\\' && IsOneOf(chNext, "\"'\\")) {
+	} else if (ch == '\\' && TkTextLexIsOneOf(chNext, "\"'\\")) {
 	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '\'') {
 	    TkTextLexForwardThrough(contextPtr);
@@ -410,7 +404,7 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	ChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "///")
 		|| TkTextLexMatch(varsPtr, "//!")) ? CPP_COMMENTLINEDOC
 		: CPP_COMMENTLINE);
-    } else if (ch == '/' && IsOneOf(statePtr->chPrevNonWhite, "(=,")) {
+    } else if (ch == '/' && TkTextLexIsOneOf(statePtr->chPrevNonWhite, "(=,")) {
 	ChangeTo(varsPtr, CPP_REGEX);
     } else if (ch == '"') {
 	ChangeTo(varsPtr, CPP_STRING);

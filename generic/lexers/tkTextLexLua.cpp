@@ -64,39 +64,9 @@ static const Tk_OptionSpec luaOptionSpecs[] = {
 /* Byte classes; bytes from 0x80 up belong to none of them. */
 
 static constexpr bool
-IsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
-static constexpr bool
-IsSpace(int ch)
-{
-    return ch == ' ' || (ch >= 9 && ch <= 13);
-}
-
-static constexpr bool
-IsDigit(int ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-static constexpr bool
-IsAsciiAlnum(int ch)
-{
-    return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-static constexpr bool
 IsHexLetter(int ch)
 {
     return (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-static inline bool
-IsOneOf(int ch, const char *set)
-{
-    return ch != '\0' && strchr(set, ch) != nullptr;
 }
 
 /* A set of bytes, looked up with one index. */
@@ -178,11 +148,11 @@ LuaPasses(int style, int ch)
     }
     switch (style) {
     case LUA_WHITESPACE:
-	return IsBlank(ch);
+	return TkTextLexIsBlank(ch);
     case LUA_IDENTIFIER:
-	return IsAsciiAlnum(ch) || ch == '_';
+	return TkTextLexIsAsciiAlnum(ch) || ch == '_';
     case LUA_NUMBER:
-	return IsDigit(ch) || IsHexLetter(ch) || ch == 'E' || ch == 'e'
+	return TkTextLexIsDigit(ch) || IsHexLetter(ch) || ch == 'E' || ch == 'e'
 		|| ch == '-' || ch == '.' || ch == '+';
     case LUA_COMMENTLINE:
     case LUA_PREPROCESSOR:
@@ -237,7 +207,7 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 
     switch (varsPtr->style) {
     case LUA_WHITESPACE:
-	if (!IsBlank(ch)) {
+	if (!TkTextLexIsBlank(ch)) {
 	    ChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
@@ -245,12 +215,12 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	ChangeTo(varsPtr, LUA_DEFAULT);
 	break;
     case LUA_NUMBER:
-	if (!IsDigit(ch) && !IsOneOf(ch, "Ee-.+abcdefABCDEF")) {
+	if (!TkTextLexIsDigit(ch) && !TkTextLexIsOneOf(ch, "Ee-.+abcdefABCDEF")) {
 	    ChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
     case LUA_IDENTIFIER:
-	if (!IsAsciiAlnum(ch) && ch != '_') {
+	if (!TkTextLexIsAsciiAlnum(ch) && ch != '_') {
 	    if (TkTextLexCurrentMayBeKeyword(&scanPtr->filter, varsPtr)) {
 		char word[LUA_MAX_WORD + 1];
 		TkTextLexGetCurrent(varsPtr, word, LUA_MAX_WORD);
@@ -270,7 +240,7 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	break;
     case LUA_STRING:
     case LUA_CHARACTER:
-	if (ch == '\\' && IsOneOf(chNext, "\"'\\")) {
+	if (ch == '\\' && TkTextLexIsOneOf(chNext, "\"'\\")) {
 	    TkTextLexForward(varsPtr);
 	} else if (ch == (varsPtr->style == LUA_STRING ? '"' : '\'')) {
 	    TkTextLexForward(varsPtr);
@@ -336,14 +306,14 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 {
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
-    if (IsBlank(ch)) {
+    if (TkTextLexIsBlank(ch)) {
 	ChangeTo(varsPtr, LUA_WHITESPACE);
-    } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
+    } else if (TkTextLexIsDigit(ch) || (ch == '.' && TkTextLexIsDigit(chNext))) {
 	ChangeTo(varsPtr, LUA_NUMBER);
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    TkTextLexForward(varsPtr);
 	}
-    } else if (IsAsciiAlnum(ch) || ch == '_') {
+    } else if (TkTextLexIsAsciiAlnum(ch) || ch == '_') {
 	ChangeTo(varsPtr, LUA_IDENTIFIER);
     } else if (ch == '"') {
 	ChangeTo(varsPtr, LUA_STRING);
@@ -463,7 +433,7 @@ LuaFoldWord(const TkTextLexVars *varsPtr, int pos)
     int n = 0;
     while (n < LUA_MAX_FOLD_WORD && pos + n < varsPtr->lineLength) {
 	int c = static_cast<unsigned char>(word[n]);
-	if (!IsAsciiAlnum(c) && c != '.' && c != '_') {
+	if (!TkTextLexIsAsciiAlnum(c) && c != '.' && c != '_') {
 	    break;
 	}
 	n++;
@@ -532,7 +502,7 @@ LuaFold(TkTextLexContext *contextPtr) noexcept
 	int pos = varsPtr->pos;
 	int end = TkTextLexLineEnd(varsPtr);
 	for (int i = pos; i < end; i++) {
-	    if (!IsSpace(text[i])) {
+	    if (!TkTextLexIsSpace(text[i])) {
 		visibleChars++;
 		break;
 	    }

@@ -69,12 +69,6 @@ static const Tk_OptionSpec makeOptionSpecs[] = {
 	    tkTextLexerCommonOptionSpecs, 0}
 };
 
-static constexpr bool
-IsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
 /*
  * The bytes each state leaves alone, so that a run of them is passed at
  * once; no row holds a line end.
@@ -88,7 +82,7 @@ MakePasses(int style, int ch)
     }
     switch (style) {
     case MAKE_WHITESPACE:
-	return IsBlank(ch);
+	return TkTextLexIsBlank(ch);
     case MAKE_COMMENT:
     case MAKE_PREPROCESSOR:
 	return true;
@@ -166,11 +160,11 @@ MakeLineStart(MakeScan *scanPtr, TkTextLexVars *varsPtr)
 	ChangeTo(varsPtr, MAKE_DEFAULT);
     }
     bool skipped = false;
-    if (IsBlank(varsPtr->ch)) {
+    if (TkTextLexIsBlank(varsPtr->ch)) {
 	if (varsPtr->style == MAKE_DEFAULT) {
 	    ChangeTo(varsPtr, MAKE_WHITESPACE);
 	}
-	while (IsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
+	while (TkTextLexIsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
 	    TkTextLexForward(varsPtr);
 	    skipped = true;
 	}
@@ -203,7 +197,7 @@ MakeExitState(TkTextLexVars *varsPtr)
 
     switch (varsPtr->style) {
     case MAKE_WHITESPACE:
-	if (!IsBlank(ch)) {
+	if (!TkTextLexIsBlank(ch)) {
 	    ChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
@@ -305,7 +299,7 @@ MakeFirstToken(MakeScan *scanPtr, TkTextLexVars *varsPtr)
 	return false;
     }
     int j = varsPtr->pos - 1;
-    while (j > 0 && IsBlank(varsPtr->text[j])) {
+    while (j > 0 && TkTextLexIsBlank(varsPtr->text[j])) {
 	j--;
     }
     if (j < 0) {
@@ -336,7 +330,7 @@ MakeEnterState(TkTextLexVars *varsPtr)
 
     if (ch == '$' && (chNext == '(' || chNext == '{')) {
 	ChangeTo(varsPtr, MAKE_SUBSTITUTION);
-    } else if (IsBlank(ch)) {
+    } else if (TkTextLexIsBlank(ch)) {
 	ChangeTo(varsPtr, MAKE_WHITESPACE);
     } else if (ch == '"') {
 	ChangeTo(varsPtr, MAKE_STRING);

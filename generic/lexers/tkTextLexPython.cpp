@@ -70,27 +70,9 @@ enum PythonAfter {
 /* Byte classes; bytes from 0x80 up belong to none of them. */
 
 static constexpr bool
-IsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
-static constexpr bool
-IsDigit(int ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-static constexpr bool
-IsAsciiAlnum(int ch)
-{
-    return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-static constexpr bool
 IsWordByte(int ch)
 {
-    return IsAsciiAlnum(ch) || ch == '.' || ch == '_';
+    return TkTextLexIsAsciiAlnum(ch) || ch == '.' || ch == '_';
 }
 
 /* A set of bytes, looked up with one index. */
@@ -157,7 +139,7 @@ PythonPasses(int style, int ch)
     }
     switch (style) {
     case PY_WHITESPACE:
-	return IsBlank(ch);
+	return TkTextLexIsBlank(ch);
     case PY_IDENTIFIER:
 	return IsWordByte(ch) && ch != '.';
     case PY_NUMBER:
@@ -266,7 +248,7 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 
     switch (varsPtr->style) {
     case PY_WHITESPACE:
-	if (!IsBlank(ch)) {
+	if (!TkTextLexIsBlank(ch)) {
 	    ChangeTo(varsPtr, PY_DEFAULT);
 	}
 	return false;
@@ -353,12 +335,12 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 {
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
-    if (IsBlank(ch)) {
+    if (TkTextLexIsBlank(ch)) {
 	ChangeTo(varsPtr, PY_WHITESPACE);
-    } else if (IsDigit(ch)) {
+    } else if (TkTextLexIsDigit(ch)) {
 	ChangeTo(varsPtr, PY_NUMBER);
 	scanPtr->hexNumber = (ch == '0' && (chNext == 'x' || chNext == 'X'));
-    } else if (ch == '.' && IsDigit(chNext)) {
+    } else if (ch == '.' && TkTextLexIsDigit(chNext)) {
 	ChangeTo(varsPtr, PY_NUMBER);
 	scanPtr->hexNumber = false;
     } else if (IsOperatorByte(ch) || ch == '`') {
@@ -394,7 +376,7 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 	    TkTextLexForwardN(varsPtr, prefix + (triple ? 3 : 1));
 	    return;
 	}
-	if (IsAsciiAlnum(ch) || ch == '_') {
+	if (TkTextLexIsAsciiAlnum(ch) || ch == '_') {
 	    ChangeTo(varsPtr, PY_IDENTIFIER);
 	}
     }

@@ -80,39 +80,21 @@ static const Tk_OptionSpec tclOptionSpecs[] = {
 /* Byte classes; bytes from 0x80 up are parts of words. */
 
 static constexpr bool
-IsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
-static constexpr bool
-IsDigit(int ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-static constexpr bool
-IsAsciiLetter(int ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-static constexpr bool
 IsHexDigit(int ch)
 {
-    return IsDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+    return TkTextLexIsDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
 
 static constexpr bool
 IsWordStart(int ch)
 {
-    return IsAsciiLetter(ch) || ch == '_' || ch >= 0x80;
+    return TkTextLexIsAsciiLetter(ch) || ch == '_' || ch >= 0x80;
 }
 
 static constexpr bool
 IsWordByte(int ch)
 {
-    return IsWordStart(ch) || IsDigit(ch) || ch == ':' || ch == '.';
+    return IsWordStart(ch) || TkTextLexIsDigit(ch) || ch == ':' || ch == '.';
 }
 
 static constexpr bool
@@ -149,7 +131,7 @@ TclPasses(int style, int ch)
     }
     switch (style) {
     case TCL_WHITESPACE:
-	return IsBlank(ch);
+	return TkTextLexIsBlank(ch);
     case TCL_SUB_BRACE:
 	return ch != '}';
     case TCL_NUMBER:
@@ -246,16 +228,16 @@ TclLineStart(TclScan *scanPtr, TkTextLexVars *varsPtr)
     } else if (carried == TCL_CARRY_SUB_BRACE) {
 	ChangeTo(varsPtr, TCL_SUB_BRACE);
     } else if (carried == TCL_CARRY_COMMENT_BOX && (varsPtr->ch == '#'
-	    || (IsBlank(varsPtr->ch) && varsPtr->chNext == '#'))) {
+	    || (TkTextLexIsBlank(varsPtr->ch) && varsPtr->chNext == '#'))) {
 	ChangeTo(varsPtr, TCL_COMMENT_BOX);
     } else {
-	ChangeTo(varsPtr, IsBlank(varsPtr->ch) ? TCL_WHITESPACE : TCL_DEFAULT);
+	ChangeTo(varsPtr, TkTextLexIsBlank(varsPtr->ch) ? TCL_WHITESPACE : TCL_DEFAULT);
 	if (!continued) {
 	    scanPtr->expected = IsWordStart(varsPtr->ch)
-		    || IsBlank(varsPtr->ch);
+		    || TkTextLexIsBlank(varsPtr->ch);
 	}
     }
-    while (IsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
+    while (TkTextLexIsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
 	TkTextLexForward(varsPtr);
     }
     scanPtr->firstNonBlank = varsPtr->pos;
@@ -306,7 +288,7 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 
     switch (varsPtr->style) {
     case TCL_WHITESPACE:
-	if (!IsBlank(ch)) {
+	if (!TkTextLexIsBlank(ch)) {
 	    ChangeTo(varsPtr, TCL_DEFAULT);
 	}
 	return false;
@@ -465,7 +447,7 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	TkTextLexForward(varsPtr);
 	return;
     }
-    if (IsDigit(ch) && !IsWordByte(chPrev)) {
+    if (TkTextLexIsDigit(ch) && !IsWordByte(chPrev)) {
 	ChangeTo(varsPtr, TCL_NUMBER);
 	if (ch == '0' && chNext == 'x'
 		&& IsHexDigit(ByteAt(varsPtr, varsPtr->pos + 2))) {
@@ -497,7 +479,7 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	    } else {
 		ChangeTo(varsPtr, TCL_COMMENTLINE);
 	    }
-	} else if ((IsBlank(chPrev) || chPrev == '\\' || IsOperatorByte(chPrev))
+	} else if ((TkTextLexIsBlank(chPrev) || chPrev == '\\' || IsOperatorByte(chPrev))
 		&& IsHexDigit(chNext)) {
 	    ChangeTo(varsPtr, TCL_NUMBER);
 	} else {
@@ -538,7 +520,7 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	if (varsPtr->pos > 0 && varsPtr->stylePrev != TCL_DEFAULT
 		&& varsPtr->stylePrev != TCL_WHITESPACE) {
 	    ChangeTo(varsPtr, TCL_IDENTIFIER);
-	} else if (IsDigit(chNext)) {
+	} else if (TkTextLexIsDigit(chNext)) {
 	    ChangeTo(varsPtr, TCL_NUMBER);
 	} else {
 	    ChangeTo(varsPtr, TCL_MODIFIER);
@@ -566,7 +548,7 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 		: TCL_OPERATOR);
 	break;
     default:
-	if (!IsDigit(ch) && IsOperatorByte(ch)) {
+	if (!TkTextLexIsDigit(ch) && IsOperatorByte(ch)) {
 	    ChangeTo(varsPtr, TCL_OPERATOR);
 	}
 	break;
