@@ -822,6 +822,215 @@ TextConfigureCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 }
 
 /*
+ * DisplayLinesBefore --
+ *	The display lines of indexPtr's logical line that end before the
+ *	index.
+ */
+
+static int
+DisplayLinesBefore(TkText *textPtr, const TkTextIndex *indexPtr)
+{
+    TkTextIndex index = *indexPtr;
+    int count = 0;
+
+    index.byteIndex = 0;
+    while (true) {
+	TkTextFindDisplayLineEnd(textPtr, &index, 1, nullptr);
+	if (index.linePtr != indexPtr->linePtr
+		|| TkTextIndexCmp(&index, indexPtr) >= 0) {
+	    return count;
+	}
+	count++;
+	if (TkTextIndexForwBytes(textPtr, &index, 1, &index)) {
+	    return count;
+	}
+    }
+}
+
+/*
+ * CountDisplayLines --
+ *	Display lines from index1Ptr to index2Ptr, negative when index2Ptr
+ *	comes first. Measures the lines in between. Changes: their heights.
+ */
+
+static int
+CountDisplayLines(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
+{
+    const TkTextIndex *firstPtr = index1Ptr, *lastPtr = index2Ptr;
+    int sign = 1;
+
+    if (TkTextIndexCmp(index1Ptr, index2Ptr) > 0) {
+	firstPtr = index2Ptr;
+	lastPtr = index1Ptr;
+	sign = -1;
+    }
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+    int numLines = TkBTreeNumLines(tree, textPtr);
+    if (TkTextIndexCmp(firstPtr, lastPtr) == 0
+	    || TkBTreeLinesTo(textPtr, firstPtr->linePtr) >= numLines) {
+	return 0;
+    }
+    long long count = 0;
+    for (TkTextLine *linePtr = firstPtr->linePtr;
+	    linePtr != nullptr && linePtr != lastPtr->linePtr;
+	    linePtr = TkBTreeNextLine(textPtr, linePtr)) {
+	if (TkTextIsLineVisible(textPtr, linePtr)) {
+	    count += TkTextUpdateOneLine(textPtr, linePtr, 0, nullptr, 0);
+	}
+    }
+    count -= DisplayLinesBefore(textPtr, firstPtr);
+    if (TkBTreeLinesTo(textPtr, lastPtr->linePtr) < numLines) {
+	count += DisplayLinesBefore(textPtr, lastPtr);
+    }
+    if (count > INT_MAX) {
+	count = INT_MAX;
+    }
+    return sign * static_cast<int>(count);
+}
+
+/*
+ * TextCountCmd --
+ *	"count ?options? index1 index2": the distance between two indices in
+ *	each unit asked for, signed. "-update" brings the line heights in
+ *	between up to date before a later "-ypixels", which may call the
+ *	scroll command: the widget is held, and checked afterwards.
+ */
+
+static int
+TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    struct CountOption {
+	const char *name;	/* The option. */
+	int minLength;		/* Shortest abbreviation accepted. */
+    };
+    static const CountOption countOptions[] = {
+	{"-chars", 2}, {"-displaychars", 9}, {"-displayindices", 9},
+	{"-displaylines", 9}, {"-indices", 2}, {"-lines", 2},
+	{"-update", 2}, {"-xpixels", 2}, {"-ypixels", 2}
+    };
+    enum {
+	COUNT_OPT_CHARS, COUNT_OPT_DISPLAYCHARS, COUNT_OPT_DISPLAYINDICES,
+	COUNT_OPT_DISPLAYLINES, COUNT_OPT_INDICES, COUNT_OPT_LINES,
+	COUNT_OPT_UPDATE, COUNT_OPT_XPIXELS, COUNT_OPT_YPIXELS
+    };
+
+    TkTextIndex index1, index2;
+    if (TkTextGetObjIndex(interp, textPtr, objv[objc - 2], &index1) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[objc - 1], &index2)
+	    != TCL_OK) {
+	return TCL_ERROR;
+    }
+
+    TkTextObjRef resultPtr(Tcl_NewObj());
+    int numValues = 0;
+    int update = 0;
+    for (int i = 2; i < objc - 2; i++) {
+	int length;
+	const char *word = Tcl_GetStringFromObj(objv[i], &length);
+	int option = -1;
+	if (length >= 2 && word[0] == '-') {
+	    for (int k = 0; k < (int) (sizeof(countOptions)
+		    / sizeof(countOptions[0])); k++) {
+		const CountOption &opt = countOptions[k];
+		if (length >= opt.minLength
+			&& length <= (int) strlen(opt.name)
+			&& strncmp(word, opt.name, length) == 0) {
+		    option = k;
+		    break;
+		}
+	    }
+	}
+	if (option < 0) {
+	    Tcl_ResetResult(interp);
+	    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad option \"%s\" must be "
+		    "-chars, -displaychars, -displayindices, -displaylines, "
+		    "-indices, -lines, -update, -xpixels, or -ypixels", word));
+	    return TCL_ERROR;
+	}
+
+	int value = 0;
+	switch (option) {
+	case COUNT_OPT_CHARS:
+	    value = TkTextIndexCountSigned(textPtr, &index1, &index2,
+		    COUNT_CHARS);
+	    break;
+	case COUNT_OPT_DISPLAYCHARS:
+	    value = TkTextIndexCountSigned(textPtr, &index1, &index2,
+		    COUNT_DISPLAY_CHARS);
+	    break;
+	case COUNT_OPT_DISPLAYINDICES:
+	    value = TkTextIndexCountSigned(textPtr, &index1, &index2,
+		    COUNT_DISPLAY_INDICES);
+	    break;
+	case COUNT_OPT_DISPLAYLINES:
+	    value = CountDisplayLines(textPtr, &index1, &index2);
+	    break;
+	case COUNT_OPT_INDICES:
+	    value = TkTextIndexCountSigned(textPtr, &index1, &index2,
+		    COUNT_INDICES);
+	    break;
+	case COUNT_OPT_LINES:
+	    value = TkBTreeLinesTo(textPtr, index2.linePtr)
+		    - TkBTreeLinesTo(textPtr, index1.linePtr);
+	    break;
+	case COUNT_OPT_UPDATE:
+	    update = 1;
+	    continue;
+	case COUNT_OPT_XPIXELS: {
+	    TkTextIndex index = index1;
+	    int x1 = 0, x2 = 0;
+	    TkTextFindDisplayLineEnd(textPtr, &index, 0, &x1);
+	    index = index2;
+	    TkTextFindDisplayLineEnd(textPtr, &index, 0, &x2);
+	    value = x2 - x1;
+	    break;
+	}
+	case COUNT_OPT_YPIXELS:
+	    if (update) {
+		int first = TkBTreeLinesTo(textPtr, index1.linePtr);
+		int last = TkBTreeLinesTo(textPtr, index2.linePtr);
+		int epoch = textPtr->sharedTextPtr->stateEpoch;
+		TkTextUpdateLineMetrics(textPtr, (first < last) ? first : last,
+			(first < last) ? last : first, -1);
+		if (textPtr->flags & DESTROYED) {
+		    Tcl_SetObjResult(interp, Tcl_NewStringObj(
+			    "widget was destroyed while counting", -1));
+		    return TCL_ERROR;
+		}
+
+		/* The scroll command may have edited the text. */
+		if (textPtr->sharedTextPtr->stateEpoch != epoch
+			&& (TkTextGetObjIndex(interp, textPtr, objv[objc - 2],
+			&index1) != TCL_OK || TkTextGetObjIndex(interp,
+			textPtr, objv[objc - 1], &index2) != TCL_OK)) {
+		    return TCL_ERROR;
+		}
+	    }
+	    value = TkTextIndexYPixels(textPtr, &index2)
+		    - TkTextIndexYPixels(textPtr, &index1);
+	    break;
+	}
+	Tcl_ListObjAppendElement(nullptr, resultPtr.get(),
+		Tcl_NewIntObj(value));
+	numValues++;
+    }
+
+    if (numValues == 0) {
+	Tcl_SetObjResult(interp, Tcl_NewIntObj(TkTextIndexCountSigned(textPtr,
+		&index1, &index2, COUNT_INDICES)));
+    } else if (numValues == 1) {
+	Tcl_Obj *valuePtr;
+	Tcl_ListObjIndex(nullptr, resultPtr.get(), 0, &valuePtr);
+	Tcl_SetObjResult(interp, valuePtr);
+    } else {
+	Tcl_SetObjResult(interp, resultPtr.get());
+    }
+    return TCL_OK;
+}
+
+/*
  * TextDebugCmd --
  *	"debug ?boolean?": reads or sets both process-wide debug switches.
  */
@@ -1029,7 +1238,7 @@ static const TextSubcommand textSubcommands[] = {
     {"cget",		3, 3,	"option",	TextCgetCmd},
     {"compare",		5, 5,	"index1 op index2",	TextCompareCmd},
     {"configure",	2, -1,	nullptr,	TextConfigureCmd},
-    {"count",		4, -1,	"?options? index1 index2",	TextNotAvailableCmd},
+    {"count",		4, -1,	"?options? index1 index2",	TextCountCmd},
     {"debug",		2, 3,	"boolean",	TextDebugCmd},
     {"delete",		3, -1,	"index1 ?index2 ...?",	TkTextDeleteCmd},
     {"dlineinfo",	3, 3,	"index",	TextDlineinfoCmd},
