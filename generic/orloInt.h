@@ -748,6 +748,29 @@ TkTextLexForwardInLine(TkTextLexVars *varsPtr, int n)
 }
 
 /*
+ * The bytes each of numRows lexer states leaves alone, one row per state,
+ * for TkTextLexPassRun; TkTextLexMakePassTable builds it at compile time
+ * from a lexer's rule passes(row, byte).
+ */
+template <int numRows>
+struct TkTextLexPassTable {
+    bool rows[numRows][256];
+};
+
+template <int numRows>
+constexpr TkTextLexPassTable<numRows>
+TkTextLexMakePassTable(bool (*passes)(int row, int ch))
+{
+    TkTextLexPassTable<numRows> table = {};
+    for (int row = 0; row < numRows; row++) {
+	for (int ch = 0; ch < 256; ch++) {
+	    table.rows[row][ch] = passes(row, ch);
+	}
+    }
+    return table;
+}
+
+/*
  * TkTextLexPassRun --
  *	Advance over the run of bytes, from the current one on, that passes
  *	marks: bytes a lexer state leaves alone. No line end may be marked;

@@ -12,9 +12,11 @@
 
 #include "orloInt.h"
 
-/* A toggle is a segment header followed by a TkTextToggle body. */
-constexpr std::size_t TOGGLE_SEG_SIZE =
-	offsetof(TkTextSegment, body) + sizeof(TkTextToggle);
+/*
+ * A toggle takes a whole segment record: its body is smaller than a
+ * mark's, but code that sees a TkTextSegment may assume the whole record.
+ */
+constexpr std::size_t TOGGLE_SEG_SIZE = sizeof(TkTextSegment);
 
 static int		ToggleDeleteProc(TkTextSegment *segPtr,
 			    TkTextLine *linePtr, int treeGone);

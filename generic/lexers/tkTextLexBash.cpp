@@ -242,23 +242,8 @@ BashPasses(int row, int ch)
     }
 }
 
-struct BashPassTable {
-    bool rows[SH_NUM_PASS_ROWS][256];
-};
-
-static constexpr BashPassTable
-MakeBashPassTable()
-{
-    BashPassTable table = {};
-    for (int row = 0; row < SH_NUM_PASS_ROWS; row++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[row][ch] = BashPasses(row, ch);
-	}
-    }
-    return table;
-}
-
-static constexpr BashPassTable bashPassTable = MakeBashPassTable();
+static constexpr TkTextLexPassTable<SH_NUM_PASS_ROWS> bashPassTable =
+	TkTextLexMakePassTable<SH_NUM_PASS_ROWS>(BashPasses);
 
 /*
  * BashForward --

@@ -169,23 +169,8 @@ LuaPasses(int style, int ch)
     }
 }
 
-struct LuaPassTable {
-    bool rows[LUA_NUM_STYLES][256];
-};
-
-static constexpr LuaPassTable
-MakeLuaPassTable()
-{
-    LuaPassTable table = {};
-    for (int style = 0; style < LUA_NUM_STYLES; style++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[style][ch] = LuaPasses(style, ch);
-	}
-    }
-    return table;
-}
-
-static constexpr LuaPassTable luaPassTable = MakeLuaPassTable();
+static constexpr TkTextLexPassTable<LUA_NUM_STYLES> luaPassTable =
+	TkTextLexMakePassTable<LUA_NUM_STYLES>(LuaPasses);
 
 /* Colouriser state of a long string or comment. */
 struct LuaScan {

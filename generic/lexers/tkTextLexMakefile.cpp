@@ -97,23 +97,8 @@ MakePasses(int style, int ch)
     }
 }
 
-struct MakePassTable {
-    bool rows[MAKE_NUM_STYLES][256];
-};
-
-static constexpr MakePassTable
-MakeMakePassTable()
-{
-    MakePassTable table = {};
-    for (int style = 0; style < MAKE_NUM_STYLES; style++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[style][ch] = MakePasses(style, ch);
-	}
-    }
-    return table;
-}
-
-static constexpr MakePassTable makePassTable = MakeMakePassTable();
+static constexpr TkTextLexPassTable<MAKE_NUM_STYLES> makePassTable =
+	TkTextLexMakePassTable<MAKE_NUM_STYLES>(MakePasses);
 
 /* Give the bytes scanned so far the current style, then go on in style. */
 static inline void

@@ -237,7 +237,7 @@ public:
      */
     void LinkToggle(TkTextTag *tagPtr, bool on, int line, int byteIndex) {
 	TkTextSegment *segPtr = (TkTextSegment *)
-		ckalloc(offsetof(TkTextSegment, body) + sizeof(TkTextToggle));
+		ckalloc(sizeof(TkTextSegment));
 	segPtr->typePtr = on ? &tkTextToggleOnType : &tkTextToggleOffType;
 	segPtr->nextPtr = nullptr;
 	segPtr->size = 0;
