@@ -644,6 +644,21 @@ TkTextLexIsAsciiAlnum(int ch)
     return TkTextLexIsAsciiLetter(ch) || TkTextLexIsDigit(ch);
 }
 
+/* A set of bytes, looked up with one index; built at compile time. */
+struct TkTextLexByteSet {
+    bool has[256];
+};
+
+constexpr TkTextLexByteSet
+TkTextLexMakeByteSet(const char *bytes)
+{
+    TkTextLexByteSet set = {};
+    for (; *bytes != '\0'; bytes++) {
+	set.has[static_cast<unsigned char>(*bytes)] = true;
+    }
+    return set;
+}
+
 /* Whether ch is one of the bytes of set (never the NUL ending it). */
 inline bool
 TkTextLexIsOneOf(int ch, const char *set)
@@ -745,6 +760,22 @@ TkTextLexForwardInLine(TkTextLexVars *varsPtr, int n)
     }
     varsPtr->atLineStart = 0;
     varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
+}
+
+/* Give the bytes scanned so far the current style, then go on in style. */
+inline void
+TkTextLexChangeTo(TkTextLexVars *varsPtr, int style)
+{
+    TkTextLexFlushStyle(varsPtr);
+    varsPtr->style = style;
+}
+
+/* Byte at offset pos of the current line, a blank outside it. */
+inline int
+TkTextLexByteAt(const TkTextLexVars *varsPtr, int pos)
+{
+    return (pos >= 0 && pos < varsPtr->lineLength)
+	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
 /*

@@ -68,30 +68,13 @@ static const Tk_OptionSpec bashOptionSpecs[] = {
 	    tkTextLexerCommonOptionSpecs, 0}
 };
 
-/* Byte classes; bytes from 0x80 up belong to none of them. */
-
-/* A set of bytes, looked up with one index. */
-struct ByteSet {
-    bool has[256];
-};
-
-static constexpr ByteSet
-MakeByteSet(const char *bytes)
-{
-    ByteSet set = {};
-    for (; *bytes != '\0'; bytes++) {
-	set.has[static_cast<unsigned char>(*bytes)] = true;
-    }
-    return set;
-}
-
 /* The letters of the test operators "-f", "-d", ... */
-static constexpr ByteSet shTestLetters =
-	MakeByteSet("rwxoRWXOezsfdlpSbctugkTBMACahGLNn");
+static constexpr TkTextLexByteSet shTestLetters =
+	TkTextLexMakeByteSet("rwxoRWXOezsfdlpSbctugkTBMACahGLNn");
 
 /* The bytes that are operators by themselves. */
-static constexpr ByteSet shOperators =
-	MakeByteSet("^&\\%()-+=|{}[]:;>,/<?!.~@");
+static constexpr TkTextLexByteSet shOperators =
+	TkTextLexMakeByteSet("^&\\%()-+=|{}[]:;>,/<?!.~@");
 
 /* Value of a digit in a number of any base up to 64; -1 for none. */
 static inline int
@@ -107,22 +90,6 @@ DigitValue(int ch)
 	return ch - 'A' + 36;
     }
     return (ch == '@') ? 62 : (ch == '_') ? 63 : -1;
-}
-
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
-/* Byte at offset pos of the current line, a blank outside it. */
-static inline int
-ByteAt(const TkTextLexVars *varsPtr, int pos)
-{
-    return (pos >= 0 && pos < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
 /* A substitution nests at most this deep; deeper openers go uncounted. */
@@ -336,7 +303,7 @@ BashNumberEnd(BashScan *scanPtr)
 	    || scanPtr->numBase == SH_BASE_BAD_OCTAL) {
 	scanPtr->varsPtr->style = SH_ERROR;
     }
-    ChangeTo(scanPtr->varsPtr, SH_DEFAULT);
+    TkTextLexChangeTo(scanPtr->varsPtr, SH_DEFAULT);
 }
 
 /*
@@ -430,7 +397,7 @@ BashHereDelimStep(BashScan *scanPtr)
     if (herePtr->state == 0) {
 	/* At the second "<" or a blank after it: what follows decides. */
 	if (varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    return false;
 	}
 	herePtr->length = 0;
@@ -450,12 +417,12 @@ BashHereDelimStep(BashScan *scanPtr)
 	} else if (chNext == '<') {
 	    /* "<<<" gives no here-document: a here-string follows. */
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	} else if (TkTextLexIsSpace(chNext)) {
 	    TkTextLexForward(varsPtr);
 	} else if (TkTextLexIsDigit(chNext) || chNext == '=' || chNext == '$') {
 	    varsPtr->style = SH_OPERATOR;
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    return false;
 	} else {
 	    herePtr->state = 1;
@@ -472,7 +439,7 @@ BashHereDelimStep(BashScan *scanPtr)
 		varsPtr->style = SH_ERROR;
 		herePtr->state = 0;
 	    }
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	} else if (ch == '\\' && chNext == herePtr->quoteChar) {
 	    TkTextLexForward(varsPtr);
 	    HereAppend(herePtr, varsPtr->ch);
@@ -496,7 +463,7 @@ BashHereDelimStep(BashScan *scanPtr)
 	varsPtr->style = SH_ERROR;
 	herePtr->state = 0;
     }
-    ChangeTo(varsPtr, SH_DEFAULT);
+    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
     return false;
 }
 
@@ -527,7 +494,7 @@ BashBodyEnds(const BashScan *scanPtr, int *endPtr)
     }
     if (end < varsPtr->lineLength) {
 	int c = static_cast<unsigned char>(varsPtr->text[end]);
-	if (c != '\n' && !(c == '\r' && ByteAt(varsPtr, end + 1) != '\n')) {
+	if (c != '\n' && !(c == '\r' && TkTextLexByteAt(varsPtr, end + 1) != '\n')) {
 	    return false;
 	}
     }
@@ -591,10 +558,10 @@ BashEnterState(BashScan *scanPtr)
 {
     TkTextLexVars *varsPtr = scanPtr->varsPtr;
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
-    int chNextNext = ByteAt(varsPtr, varsPtr->pos + 2);
+    int chNextNext = TkTextLexByteAt(varsPtr, varsPtr->pos + 2);
 
     if (TkTextLexIsBlank(ch)) {
-	ChangeTo(varsPtr, SH_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, SH_WHITESPACE);
     } else if (ch == '\\') {
 	/* The escaped byte goes with the backslash: \" opens no string. */
 	varsPtr->style = SH_IDENTIFIER;
@@ -604,7 +571,7 @@ BashEnterState(BashScan *scanPtr)
 	}
 	return;
     } else if (TkTextLexIsDigit(ch)) {
-	ChangeTo(varsPtr, SH_NUMBER);
+	TkTextLexChangeTo(varsPtr, SH_NUMBER);
 	scanPtr->numBase = SH_BASE_DECIMAL;
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    scanPtr->numBase = SH_BASE_HEX;
@@ -613,11 +580,11 @@ BashEnterState(BashScan *scanPtr)
 	    scanPtr->numBase = SH_BASE_OCTAL;
 	}
     } else if (TkTextLexIsAsciiLetter(ch) || ch == '_') {
-	ChangeTo(varsPtr, SH_IDENTIFIER);
+	TkTextLexChangeTo(varsPtr, SH_IDENTIFIER);
     } else if (ch == '#') {
-	ChangeTo(varsPtr, SH_COMMENTLINE);
+	TkTextLexChangeTo(varsPtr, SH_COMMENTLINE);
     } else if (ch == '"' || ch == '\'' || ch == '`') {
-	ChangeTo(varsPtr, (ch == '"') ? SH_STRING
+	TkTextLexChangeTo(varsPtr, (ch == '"') ? SH_STRING
 		: (ch == '\'') ? SH_CHARACTER : SH_BACKTICKS);
 	QuoteOpen(&scanPtr->quote, ch);
     } else if (ch == '$') {
@@ -627,21 +594,21 @@ BashEnterState(BashScan *scanPtr)
 	 */
 
 	if (chNext == '{') {
-	    ChangeTo(varsPtr, SH_PARAM);
+	    TkTextLexChangeTo(varsPtr, SH_PARAM);
 	    QuoteOpen(&scanPtr->quote, chNext);
 	} else if (chNext == '\'') {
-	    ChangeTo(varsPtr, SH_CHARACTER);
+	    TkTextLexChangeTo(varsPtr, SH_CHARACTER);
 	    QuoteOpen(&scanPtr->quote, chNext);
 	} else if (chNext == '"') {
-	    ChangeTo(varsPtr, SH_STRING);
+	    TkTextLexChangeTo(varsPtr, SH_STRING);
 	    QuoteOpen(&scanPtr->quote, chNext);
 	} else if (chNext == '(' && chNextNext == '(') {
 	    /* An arithmetic expansion: "$(" stays default. */
 	} else if (chNext == '(' || chNext == '`') {
-	    ChangeTo(varsPtr, SH_BACKTICKS);
+	    TkTextLexChangeTo(varsPtr, SH_BACKTICKS);
 	    QuoteOpen(&scanPtr->quote, chNext);
 	} else {
-	    ChangeTo(varsPtr, SH_SCALAR);
+	    TkTextLexChangeTo(varsPtr, SH_SCALAR);
 	}
 	TkTextLexForward(varsPtr);
 	if (!varsPtr->atLineEnd) {
@@ -652,9 +619,9 @@ BashEnterState(BashScan *scanPtr)
 	if (chNext == '*') {
 	    TkTextLexForward(varsPtr);
 	}
-	ChangeTo(varsPtr, SH_OPERATOR);
+	TkTextLexChangeTo(varsPtr, SH_OPERATOR);
     } else if (ch == '<' && chNext == '<') {
-	ChangeTo(varsPtr, SH_HERE_DELIM);
+	TkTextLexChangeTo(varsPtr, SH_HERE_DELIM);
 	scanPtr->here.state = 0;
 	scanPtr->here.indented = false;
     } else if (ch == '-' && shTestLetters.has[chNext]
@@ -667,10 +634,10 @@ BashEnterState(BashScan *scanPtr)
 
 	varsPtr->style = SH_KEYWORD1;
 	TkTextLexForwardN(varsPtr, 2);
-	ChangeTo(varsPtr, SH_DEFAULT);
+	TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	return;
     } else if (shOperators.has[ch]) {
-	ChangeTo(varsPtr, SH_OPERATOR);
+	TkTextLexChangeTo(varsPtr, SH_OPERATOR);
     }
     TkTextLexForward(varsPtr);
 }
@@ -693,13 +660,13 @@ BashStep(BashScan *scanPtr)
 		varsPtr->style = SH_ERROR;
 	    }
 	    scanPtr->here.state = 0;
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	} else {
 	    scanPtr->here.state = 2;
 	    if (scanPtr->here.quoted && varsPtr->style == SH_HERE_DELIM) {
 		varsPtr->style = SH_ERROR;	/* The closing quote is missing. */
 	    }
-	    ChangeTo(varsPtr, SH_HERE_Q);
+	    TkTextLexChangeTo(varsPtr, SH_HERE_Q);
 	    BashForward(scanPtr);
 	    return;
 	}
@@ -717,10 +684,10 @@ BashStep(BashScan *scanPtr)
 	    BashForward(scanPtr);
 	    return;
 	}
-	ChangeTo(varsPtr, SH_DEFAULT);
+	TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	break;
     case SH_OPERATOR:
-	ChangeTo(varsPtr, SH_DEFAULT);
+	TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	break;
     case SH_IDENTIFIER:
 	if (TkTextLexIsAsciiAlnum(ch) || TkTextLexIsOneOf(ch, "._+-")) {
@@ -735,21 +702,21 @@ BashStep(BashScan *scanPtr)
 		    varsPtr->style = SH_KEYWORD1 + k;
 		}
 	    }
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	}
 	break;
     case SH_COMMENTLINE:
 	if (ch == '\\' && (chNext == '\n' || chNext == '\r')) {
 	    /* The comment goes on over the line end. */
 	    int n = (chNext == '\r'
-		    && ByteAt(varsPtr, varsPtr->pos + 2) == '\n') ? 3 : 2;
+		    && TkTextLexByteAt(varsPtr, varsPtr->pos + 2) == '\n') ? 3 : 2;
 	    while (n-- > 0 && varsPtr->linePtr != nullptr) {
 		BashForward(scanPtr);
 	    }
 	    return;
 	}
 	if (ch == '\r' || ch == '\n') {
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    break;
 	}
 	BashForward(scanPtr);
@@ -762,10 +729,10 @@ BashStep(BashScan *scanPtr)
 	if (varsPtr->pos - varsPtr->styleStart == 1
 		&& varsPtr->text[varsPtr->styleStart] == '$') {
 	    BashForward(scanPtr);
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    return;
 	}
-	ChangeTo(varsPtr, SH_DEFAULT);
+	TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	break;
     case SH_STRING:
     case SH_CHARACTER:
@@ -775,7 +742,7 @@ BashStep(BashScan *scanPtr)
 	if (quotePtr->depth > 0) {
 	    if (BashSubstitutionStep(scanPtr)) {
 		BashForward(scanPtr);
-		ChangeTo(varsPtr, SH_DEFAULT);
+		TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    }
 	    return;
 	}
@@ -784,7 +751,7 @@ BashStep(BashScan *scanPtr)
 	} else if (ch == quotePtr->down) {
 	    if (--quotePtr->count <= 0 && --quotePtr->rep <= 0) {
 		BashForward(scanPtr);
-		ChangeTo(varsPtr, SH_DEFAULT);
+		TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 		return;
 	    }
 	} else if (ch == quotePtr->up) {
@@ -806,14 +773,14 @@ BashStep(BashScan *scanPtr)
     case SH_HERE_Q: {
 	int end;
 	if (scanPtr->here.state != 2) {
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    break;
 	}
 	if (varsPtr->atLineStart && BashBodyEnds(scanPtr, &end)) {
 	    while (varsPtr->pos < end && !varsPtr->atLineEnd) {
 		TkTextLexForward(varsPtr);
 	    }
-	    ChangeTo(varsPtr, SH_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	    scanPtr->here.state = 0;
 	    break;
 	}
@@ -821,7 +788,7 @@ BashStep(BashScan *scanPtr)
 	return;
     }
     default:
-	ChangeTo(varsPtr, SH_DEFAULT);
+	TkTextLexChangeTo(varsPtr, SH_DEFAULT);
 	break;
     }
     BashEnterState(scanPtr);

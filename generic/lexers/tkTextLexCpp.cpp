@@ -197,14 +197,6 @@ LineCarriesOn(TkTextLexContext *contextPtr, int lineIndex)
 	    == CPP_REGEX;
 }
 
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
 /* Colouriser state that every line starts afresh, unless the line before
  * carries on into it. */
 struct CppLineState {
@@ -254,49 +246,49 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     switch (varsPtr->style) {
     case CPP_WHITESPACE:
 	if (!IsBlank(ch)) {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_OPERATOR:
-	ChangeTo(varsPtr, CPP_DEFAULT);
+	TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	break;
     case CPP_NUMBER:
 	if (!InClass(ch, BYTE_WORD)) {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_IDENTIFIER:
 	if (!InClass(ch, BYTE_WORD) || ch == '.') {
 	    ClassifyIdentifier(varsPtr, statePtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_PREPROCESSOR:
 	if (cppPtr->stylingWithinPreprocessor ? IsSpace(ch)
 		: varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_COMMENT:
 	if (ch == '*' && chNext == '/') {
 	    TkTextLexForwardThrough(contextPtr);
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_COMMENTDOC:
 	if (ch == '*' && chNext == '/') {
 	    TkTextLexForwardThrough(contextPtr);
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (ch == '@' || ch == '\\') {
-	    ChangeTo(varsPtr, CPP_COMMENTDOCKEYWORD);
+	    TkTextLexChangeTo(varsPtr, CPP_COMMENTDOCKEYWORD);
 	}
 	break;
     case CPP_COMMENTLINE:
     case CPP_COMMENTLINEDOC:
 	if (varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_COMMENTDOCKEYWORD:
@@ -304,7 +296,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	    varsPtr->style = CPP_COMMENTDOCKEYWORDERROR;
 	    TkTextLexForwardThrough(contextPtr);
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (InClass(ch, BYTE_DOC_WORD)) {
 	    /* Still inside the keyword. */
 	} else {
@@ -314,7 +306,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 		    varsPtr->keywords[CPP_DOC_KEYWORD_LIST], word + 1)) {
 		varsPtr->style = CPP_COMMENTDOCKEYWORDERROR;
 	    }
-	    ChangeTo(varsPtr, CPP_COMMENTDOC);
+	    TkTextLexChangeTo(varsPtr, CPP_COMMENTDOC);
 	}
 	break;
     case CPP_STRING:
@@ -322,7 +314,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '"') {
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (varsPtr->atLineEnd) {
 	    varsPtr->style = CPP_STRINGEOL;
 	}
@@ -334,13 +326,13 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	    TkTextLexForwardThrough(contextPtr);
 	} else if (ch == '\'') {
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_REGEX:
 	if (ch == '\r' || ch == '\n' || ch == '/') {
 	    TkTextLexForwardThrough(contextPtr);
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	} else if (ch == '\\' && (chNext == '\\' || chNext == '/')) {
 	    TkTextLexForwardThrough(contextPtr);
 	}
@@ -351,13 +343,13 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 		TkTextLexForwardThrough(contextPtr);
 	    } else {
 		TkTextLexForwardThrough(contextPtr);
-		ChangeTo(varsPtr, CPP_DEFAULT);
+		TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	    }
 	}
 	break;
     case CPP_UUID:
 	if (ch == '\r' || ch == '\n' || ch == ')') {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     default:
@@ -377,49 +369,49 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (IsBlank(ch)) {
-	ChangeTo(varsPtr, CPP_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, CPP_WHITESPACE);
     } else if (ch == '@' && chNext == '"') {
-	ChangeTo(varsPtr, CPP_VERBATIM);
+	TkTextLexChangeTo(varsPtr, CPP_VERBATIM);
 	TkTextLexForwardThrough(contextPtr);
     } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
-	    ChangeTo(varsPtr, CPP_UUID);
+	    TkTextLexChangeTo(varsPtr, CPP_UUID);
 	} else {
-	    ChangeTo(varsPtr, CPP_NUMBER);
+	    TkTextLexChangeTo(varsPtr, CPP_NUMBER);
 	}
     } else if (InClass(ch, BYTE_LETTER) || ch == '_' || ch == '@') {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
-	    ChangeTo(varsPtr, CPP_UUID);
+	    TkTextLexChangeTo(varsPtr, CPP_UUID);
 	} else {
-	    ChangeTo(varsPtr, CPP_IDENTIFIER);
+	    TkTextLexChangeTo(varsPtr, CPP_IDENTIFIER);
 	}
     } else if (ch == '/' && chNext == '*') {
-	ChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "/**")
+	TkTextLexChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "/**")
 		|| TkTextLexMatch(varsPtr, "/*!")) ? CPP_COMMENTDOC
 		: CPP_COMMENT);
 	TkTextLexForwardThrough(contextPtr);
     } else if (ch == '/' && chNext == '/') {
-	ChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "///")
+	TkTextLexChangeTo(varsPtr, (TkTextLexMatch(varsPtr, "///")
 		|| TkTextLexMatch(varsPtr, "//!")) ? CPP_COMMENTLINEDOC
 		: CPP_COMMENTLINE);
     } else if (ch == '/' && TkTextLexIsOneOf(statePtr->chPrevNonWhite, "(=,")) {
-	ChangeTo(varsPtr, CPP_REGEX);
+	TkTextLexChangeTo(varsPtr, CPP_REGEX);
     } else if (ch == '"') {
-	ChangeTo(varsPtr, CPP_STRING);
+	TkTextLexChangeTo(varsPtr, CPP_STRING);
     } else if (ch == '\'') {
-	ChangeTo(varsPtr, CPP_CHARACTER);
+	TkTextLexChangeTo(varsPtr, CPP_CHARACTER);
     } else if (ch == '#' && statePtr->visibleChars == 0) {
-	ChangeTo(varsPtr, CPP_PREPROCESSOR);
+	TkTextLexChangeTo(varsPtr, CPP_PREPROCESSOR);
 	do {
 	    TkTextLexForwardThrough(contextPtr);
 	} while (varsPtr->linePtr != nullptr && IsBlank(varsPtr->ch));
 	if (varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, CPP_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
     } else if (InClass(ch, BYTE_OPERATOR)) {
-	ChangeTo(varsPtr, CPP_OPERATOR);
+	TkTextLexChangeTo(varsPtr, CPP_OPERATOR);
     }
 }
 

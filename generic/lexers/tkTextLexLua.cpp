@@ -61,58 +61,33 @@ static const Tk_OptionSpec luaOptionSpecs[] = {
 	    tkTextLexerCommonOptionSpecs, 0}
 };
 
-/* Byte classes; bytes from 0x80 up belong to none of them. */
-
 static constexpr bool
 IsHexLetter(int ch)
 {
     return (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
 
-/* A set of bytes, looked up with one index. */
-struct ByteSet {
-    bool has[256];
-};
-
-static constexpr ByteSet
-MakeByteSet(const char *bytes)
-{
-    ByteSet set = {};
-    for (; *bytes != '\0'; bytes++) {
-	set.has[static_cast<unsigned char>(*bytes)] = true;
-    }
-    return set;
-}
-
 /* The bytes that are operators by themselves. */
-static constexpr ByteSet luaOperators =
-	MakeByteSet("*/-+()={}~[]>,.^%#:;<");
+static constexpr TkTextLexByteSet luaOperators =
+	TkTextLexMakeByteSet("*/-+()={}~[]>,.^%#:;<");
 
 /* The first bytes of the block keywords the folder counts. */
-static constexpr ByteSet luaFoldStarts = MakeByteSet("idferu");
+static constexpr TkTextLexByteSet luaFoldStarts = TkTextLexMakeByteSet("idferu");
 
 /* The bytes the folder looks at: those and the brackets. */
-static constexpr ByteSet luaFoldBytes = MakeByteSet("idferu{}()[]");
+static constexpr TkTextLexByteSet luaFoldBytes = TkTextLexMakeByteSet("idferu{}()[]");
 
 /* The styles it looks at them in. */
-static constexpr ByteSet
+static constexpr TkTextLexByteSet
 MakeLuaFoldStyles()
 {
-    ByteSet set = {};
+    TkTextLexByteSet set = {};
     set.has[LUA_KEYWORD1] = set.has[LUA_OPERATOR] = true;
     set.has[LUA_LITERALSTRING] = set.has[LUA_COMMENT] = true;
     return set;
 }
 
-static constexpr ByteSet luaFoldStyles = MakeLuaFoldStyles();
-
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
+static constexpr TkTextLexByteSet luaFoldStyles = MakeLuaFoldStyles();
 
 /*
  * BracketLevel --
@@ -193,15 +168,15 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
     switch (varsPtr->style) {
     case LUA_WHITESPACE:
 	if (!TkTextLexIsBlank(ch)) {
-	    ChangeTo(varsPtr, LUA_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
     case LUA_OPERATOR:
-	ChangeTo(varsPtr, LUA_DEFAULT);
+	TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	break;
     case LUA_NUMBER:
 	if (!TkTextLexIsDigit(ch) && !TkTextLexIsOneOf(ch, "Ee-.+abcdefABCDEF")) {
-	    ChangeTo(varsPtr, LUA_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
     case LUA_IDENTIFIER:
@@ -214,13 +189,13 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 		    varsPtr->style = LUA_KEYWORD1 + k;
 		}
 	    }
-	    ChangeTo(varsPtr, LUA_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
     case LUA_COMMENTLINE:
     case LUA_PREPROCESSOR:
 	if (varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, LUA_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	}
 	break;
     case LUA_STRING:
@@ -229,7 +204,7 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	    TkTextLexForward(varsPtr);
 	} else if (ch == (varsPtr->style == LUA_STRING ? '"' : '\'')) {
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, LUA_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	} else if (varsPtr->atLineEnd) {
 	    int pos = varsPtr->pos;
 	    bool continued = pos > 0 && pos <= varsPtr->lineLength
@@ -252,11 +227,11 @@ LuaExitState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 		TkTextLexForward(varsPtr);
 		if (--scanPtr->nestLevel <= 0) {
 		    TkTextLexForward(varsPtr);
-		    ChangeTo(varsPtr, LUA_DEFAULT);
+		    TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 		}
 	    } else if (level > 1 && level == scanPtr->sepCount) {
 		TkTextLexForwardN(varsPtr, level + 1);
-		ChangeTo(varsPtr, LUA_DEFAULT);
+		TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	    }
 	}
 	break;
@@ -292,29 +267,29 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (TkTextLexIsBlank(ch)) {
-	ChangeTo(varsPtr, LUA_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, LUA_WHITESPACE);
     } else if (TkTextLexIsDigit(ch) || (ch == '.' && TkTextLexIsDigit(chNext))) {
-	ChangeTo(varsPtr, LUA_NUMBER);
+	TkTextLexChangeTo(varsPtr, LUA_NUMBER);
 	if (ch == '0' && (chNext == 'x' || chNext == 'X')) {
 	    TkTextLexForward(varsPtr);
 	}
     } else if (TkTextLexIsAsciiAlnum(ch) || ch == '_') {
-	ChangeTo(varsPtr, LUA_IDENTIFIER);
+	TkTextLexChangeTo(varsPtr, LUA_IDENTIFIER);
     } else if (ch == '"') {
-	ChangeTo(varsPtr, LUA_STRING);
+	TkTextLexChangeTo(varsPtr, LUA_STRING);
     } else if (ch == '\'') {
-	ChangeTo(varsPtr, LUA_CHARACTER);
+	TkTextLexChangeTo(varsPtr, LUA_CHARACTER);
     } else if (ch == '[') {
 	int level = BracketLevel(varsPtr, varsPtr->pos);
 	scanPtr->sepCount = level;
 	if (level > 0) {
-	    ChangeTo(varsPtr, LUA_LITERALSTRING);
+	    TkTextLexChangeTo(varsPtr, LUA_LITERALSTRING);
 	    LuaOpenLong(scanPtr, varsPtr, level);
 	    return;
 	}
-	ChangeTo(varsPtr, LUA_OPERATOR);
+	TkTextLexChangeTo(varsPtr, LUA_OPERATOR);
     } else if (ch == '-' && chNext == '-') {
-	ChangeTo(varsPtr, LUA_COMMENTLINE);
+	TkTextLexChangeTo(varsPtr, LUA_COMMENTLINE);
 	bool bracket = TkTextLexMatch(varsPtr, "--[");
 	TkTextLexForwardN(varsPtr, 2);
 	if (bracket) {
@@ -329,9 +304,9 @@ LuaEnterState(LuaScan *scanPtr, TkTextLexVars *varsPtr)
 	}
 	return;
     } else if (ch == '$' && varsPtr->atLineStart) {
-	ChangeTo(varsPtr, LUA_PREPROCESSOR);
+	TkTextLexChangeTo(varsPtr, LUA_PREPROCESSOR);
     } else if (luaOperators.has[ch]) {
-	ChangeTo(varsPtr, LUA_OPERATOR);
+	TkTextLexChangeTo(varsPtr, LUA_OPERATOR);
     }
     TkTextLexForward(varsPtr);
 }
@@ -371,13 +346,13 @@ LuaColourise(TkTextLexContext *contextPtr) noexcept
 
     /* A "#!" line opening the document is a comment. */
     if (varsPtr->lineIndex == 0 && varsPtr->ch == '#') {
-	ChangeTo(varsPtr, LUA_COMMENTLINE);
+	TkTextLexChangeTo(varsPtr, LUA_COMMENTLINE);
     }
 
     while (varsPtr->linePtr != nullptr) {
 	if (varsPtr->atLineStart) {
 	    if (varsPtr->style == LUA_STRINGEOL) {
-		ChangeTo(varsPtr, LUA_DEFAULT);
+		TkTextLexChangeTo(varsPtr, LUA_DEFAULT);
 	    }
 	} else if (varsPtr->style != LUA_DEFAULT && TkTextLexPassRun(varsPtr,
 		luaPassTable.rows[varsPtr->style]) > 0) {

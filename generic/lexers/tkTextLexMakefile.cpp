@@ -100,14 +100,6 @@ MakePasses(int style, int ch)
 static constexpr TkTextLexPassTable<MAKE_NUM_STYLES> makePassTable =
 	TkTextLexMakePassTable<MAKE_NUM_STYLES>(MakePasses);
 
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
 /* Whether the byte before the current one (the line end) is a backslash
  * that is not itself escaped. */
 static bool
@@ -142,29 +134,29 @@ MakeLineStart(MakeScan *scanPtr, TkTextLexVars *varsPtr)
     /* Only a continued line goes on in the style its predecessor ended in:
      * a comment or a string. */
     if (!continued || varsPtr->style == MAKE_STRINGEOL) {
-	ChangeTo(varsPtr, MAKE_DEFAULT);
+	TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
     }
     bool skipped = false;
     if (TkTextLexIsBlank(varsPtr->ch)) {
 	if (varsPtr->style == MAKE_DEFAULT) {
-	    ChangeTo(varsPtr, MAKE_WHITESPACE);
+	    TkTextLexChangeTo(varsPtr, MAKE_WHITESPACE);
 	}
 	while (TkTextLexIsBlank(varsPtr->ch) && !varsPtr->atLineEnd) {
 	    TkTextLexForward(varsPtr);
 	    skipped = true;
 	}
 	if (varsPtr->style == MAKE_WHITESPACE) {
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
     }
     scanPtr->firstToken = !skipped && !continued;
     scanPtr->lineStart = varsPtr->pos;
     if (!continued && !varsPtr->atLineEnd) {
 	if (varsPtr->ch == '#') {
-	    ChangeTo(varsPtr, MAKE_COMMENT);
+	    TkTextLexChangeTo(varsPtr, MAKE_COMMENT);
 	    TkTextLexToLineEnd(varsPtr);
 	} else if (varsPtr->ch == '!') {
-	    ChangeTo(varsPtr, MAKE_PREPROCESSOR);
+	    TkTextLexChangeTo(varsPtr, MAKE_PREPROCESSOR);
 	    TkTextLexToLineEnd(varsPtr);
 	}
     }
@@ -183,43 +175,43 @@ MakeExitState(TkTextLexVars *varsPtr)
     switch (varsPtr->style) {
     case MAKE_WHITESPACE:
 	if (!TkTextLexIsBlank(ch)) {
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
     case MAKE_COMMENT:
 	if (varsPtr->atLineEnd && !EndsInBackslash(varsPtr)) {
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
     case MAKE_PREPROCESSOR:
 	if (varsPtr->atLineEnd) {
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
     case MAKE_OPERATOR:
-	ChangeTo(varsPtr, MAKE_DEFAULT);
+	TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	break;
     case MAKE_SUBSTITUTION:
 	if (varsPtr->atLineEnd) {
 	    /* Left open: what it took of the line shows that, the next line
 	     * starts afresh. */
 	    varsPtr->style = MAKE_IDEOL;
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	} else if (ch == ')' || ch == '}') {
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
     case MAKE_CHARACTER:
     case MAKE_STRING:
 	if (varsPtr->atLineEnd) {
 	    if (!EndsInBackslash(varsPtr)) {
-		ChangeTo(varsPtr, MAKE_STRINGEOL);
+		TkTextLexChangeTo(varsPtr, MAKE_STRINGEOL);
 	    }
 	} else if (ch == (varsPtr->style == MAKE_STRING ? '"' : '\'')
 		&& !TkTextLexIsEscaped(varsPtr, 0)) {
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, MAKE_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	}
 	break;
     default:
@@ -314,18 +306,18 @@ MakeEnterState(TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (ch == '$' && (chNext == '(' || chNext == '{')) {
-	ChangeTo(varsPtr, MAKE_SUBSTITUTION);
+	TkTextLexChangeTo(varsPtr, MAKE_SUBSTITUTION);
     } else if (TkTextLexIsBlank(ch)) {
-	ChangeTo(varsPtr, MAKE_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, MAKE_WHITESPACE);
     } else if (ch == '"') {
-	ChangeTo(varsPtr, MAKE_STRING);
+	TkTextLexChangeTo(varsPtr, MAKE_STRING);
     } else if (ch == '\'') {
-	ChangeTo(varsPtr, MAKE_CHARACTER);
+	TkTextLexChangeTo(varsPtr, MAKE_CHARACTER);
     } else if (ch == '\\' && chNext == '"' && !TkTextLexIsEscaped(varsPtr, 0)) {
 	/* An escaped quote opens nothing. */
-	ChangeTo(varsPtr, MAKE_STRING);
+	TkTextLexChangeTo(varsPtr, MAKE_STRING);
 	TkTextLexForwardN(varsPtr, 2);
-	ChangeTo(varsPtr, MAKE_DEFAULT);
+	TkTextLexChangeTo(varsPtr, MAKE_DEFAULT);
 	return;
     }
     TkTextLexForward(varsPtr);

@@ -67,30 +67,13 @@ enum PythonAfter {
     PY_AFTER_NONE, PY_AFTER_CLASS, PY_AFTER_DEF, PY_AFTER_IMPORT
 };
 
-/* Byte classes; bytes from 0x80 up belong to none of them. */
-
 static constexpr bool
 IsWordByte(int ch)
 {
     return TkTextLexIsAsciiAlnum(ch) || ch == '.' || ch == '_';
 }
 
-/* A set of bytes, looked up with one index. */
-struct ByteSet {
-    bool has[256];
-};
-
-static constexpr ByteSet
-MakeByteSet(const char *bytes)
-{
-    ByteSet set = {};
-    for (; *bytes != '\0'; bytes++) {
-	set.has[static_cast<unsigned char>(*bytes)] = true;
-    }
-    return set;
-}
-
-static constexpr ByteSet operatorBytes = MakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
+static constexpr TkTextLexByteSet operatorBytes = TkTextLexMakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
 
 static inline bool
 IsOperatorByte(int ch)
@@ -108,22 +91,6 @@ static inline bool
 IsTripleStyle(int style)
 {
     return style == PY_TRIPLE || style == PY_TRIPLEDOUBLE;
-}
-
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
-/* Byte at offset pos of the current line, a blank outside it. */
-static inline int
-ByteAt(const TkTextLexVars *varsPtr, int pos)
-{
-    return (pos >= 0 && pos < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
 /*
@@ -214,7 +181,7 @@ PythonClassify(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 	style = PY_IDENTIFIER;
     }
     varsPtr->style = style;
-    ChangeTo(varsPtr, PY_DEFAULT);
+    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 
     /*
      * The names of an import and its "as" ("import os.path as p, sys as s")
@@ -249,7 +216,7 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
     switch (varsPtr->style) {
     case PY_WHITESPACE:
 	if (!TkTextLexIsBlank(ch)) {
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	}
 	return false;
     case PY_OPERATOR:
@@ -257,7 +224,7 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 		|| (varsPtr->chPrev != '.' && varsPtr->chPrev != ',')) {
 	    scanPtr->after = PY_AFTER_NONE;
 	}
-	ChangeTo(varsPtr, PY_DEFAULT);
+	TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	return false;
     case PY_IDENTIFIER:
 	if (!IsWordByte(ch) || ch == '.') {
@@ -267,20 +234,20 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
     case PY_NUMBER:
 	if (!IsWordByte(ch) && (scanPtr->hexNumber || (ch != '+' && ch != '-')
 		|| (varsPtr->chPrev != 'e' && varsPtr->chPrev != 'E'))) {
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	}
 	return false;
     case PY_COMMENTLINE:
     case PY_COMMENTBLOCK:
 	if (ch == '\r' || ch == '\n') {
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	}
 	return false;
     case PY_DECORATOR:
 	if (ch == '\r' || ch == '\n') {
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	} else if (ch == '#') {
-	    ChangeTo(varsPtr, chNext == '#' ? PY_COMMENTBLOCK : PY_COMMENTLINE);
+	    TkTextLexChangeTo(varsPtr, chNext == '#' ? PY_COMMENTBLOCK : PY_COMMENTLINE);
 	}
 	return false;
     case PY_TRIPLE:
@@ -293,7 +260,7 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 	if (TkTextLexMatch(varsPtr,
 		varsPtr->style == PY_TRIPLE ? "'''" : "\"\"\"")) {
 	    TkTextLexForwardN(varsPtr, 3);
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	    return true;
 	}
 	return false;
@@ -315,7 +282,7 @@ PythonExitState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 	}
 	if (ch == (varsPtr->style == PY_STRING ? '"' : '\'')) {
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, PY_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	    return true;
 	}
 	return false;
@@ -336,19 +303,19 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
     if (TkTextLexIsBlank(ch)) {
-	ChangeTo(varsPtr, PY_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, PY_WHITESPACE);
     } else if (TkTextLexIsDigit(ch)) {
-	ChangeTo(varsPtr, PY_NUMBER);
+	TkTextLexChangeTo(varsPtr, PY_NUMBER);
 	scanPtr->hexNumber = (ch == '0' && (chNext == 'x' || chNext == 'X'));
     } else if (ch == '.' && TkTextLexIsDigit(chNext)) {
-	ChangeTo(varsPtr, PY_NUMBER);
+	TkTextLexChangeTo(varsPtr, PY_NUMBER);
 	scanPtr->hexNumber = false;
     } else if (IsOperatorByte(ch) || ch == '`') {
-	ChangeTo(varsPtr, PY_OPERATOR);
+	TkTextLexChangeTo(varsPtr, PY_OPERATOR);
     } else if (ch == '#') {
-	ChangeTo(varsPtr, chNext == '#' ? PY_COMMENTBLOCK : PY_COMMENTLINE);
+	TkTextLexChangeTo(varsPtr, chNext == '#' ? PY_COMMENTBLOCK : PY_COMMENTLINE);
     } else if (ch == '@') {
-	ChangeTo(varsPtr, PY_DECORATOR);
+	TkTextLexChangeTo(varsPtr, PY_DECORATOR);
     } else {
 	/* A string start: a quote, after a prefix u, r or ur. */
 	int prefix = -1;
@@ -358,26 +325,26 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 	    if (IsQuote(chNext)) {
 		prefix = 1;
 	    } else if ((chNext == 'r' || chNext == 'R')
-		    && IsQuote(ByteAt(varsPtr, varsPtr->pos + 2))) {
+		    && IsQuote(TkTextLexByteAt(varsPtr, varsPtr->pos + 2))) {
 		prefix = 2;
 	    }
 	} else if ((ch == 'r' || ch == 'R') && IsQuote(chNext)) {
 	    prefix = 1;
 	}
 	if (prefix >= 0) {
-	    int q = ByteAt(varsPtr, varsPtr->pos + prefix);
-	    bool triple = ByteAt(varsPtr, varsPtr->pos + prefix + 1) == q
-		    && ByteAt(varsPtr, varsPtr->pos + prefix + 2) == q;
+	    int q = TkTextLexByteAt(varsPtr, varsPtr->pos + prefix);
+	    bool triple = TkTextLexByteAt(varsPtr, varsPtr->pos + prefix + 1) == q
+		    && TkTextLexByteAt(varsPtr, varsPtr->pos + prefix + 2) == q;
 	    if (triple) {
-		ChangeTo(varsPtr, q == '"' ? PY_TRIPLEDOUBLE : PY_TRIPLE);
+		TkTextLexChangeTo(varsPtr, q == '"' ? PY_TRIPLEDOUBLE : PY_TRIPLE);
 	    } else {
-		ChangeTo(varsPtr, q == '"' ? PY_STRING : PY_CHARACTER);
+		TkTextLexChangeTo(varsPtr, q == '"' ? PY_STRING : PY_CHARACTER);
 	    }
 	    TkTextLexForwardN(varsPtr, prefix + (triple ? 3 : 1));
 	    return;
 	}
 	if (TkTextLexIsAsciiAlnum(ch) || ch == '_') {
-	    ChangeTo(varsPtr, PY_IDENTIFIER);
+	    TkTextLexChangeTo(varsPtr, PY_IDENTIFIER);
 	}
     }
     TkTextLexForward(varsPtr);
@@ -402,7 +369,7 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
     while (varsPtr->linePtr != nullptr) {
 	if (varsPtr->atLineStart) {
 	    if (varsPtr->style == PY_STRINGEOL) {
-		ChangeTo(varsPtr, PY_DEFAULT);
+		TkTextLexChangeTo(varsPtr, PY_DEFAULT);
 	    }
 
 	    /* What a keyword asks of the following names ends with its

@@ -171,14 +171,6 @@ MakeTclPassTable()
 
 static constexpr TclPassTable tclPassTable = MakeTclPassTable();
 
-/* Give the bytes scanned so far the current style, then go on in style. */
-static inline void
-ChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
 /* Advance, but never past the line end: the line-end step must see it. */
 static inline void
 ForwardInLine(TkTextLexVars *varsPtr)
@@ -186,14 +178,6 @@ ForwardInLine(TkTextLexVars *varsPtr)
     if (!varsPtr->atLineEnd) {
 	TkTextLexForward(varsPtr);
     }
-}
-
-/* Byte at offset pos of the current line, a blank outside it. */
-static inline int
-ByteAt(const TkTextLexVars *varsPtr, int pos)
-{
-    return (pos >= 0 && pos < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
 }
 
 /* Colouriser state; none of it outlives a line but what the state word
@@ -222,16 +206,16 @@ TclLineStart(TclScan *scanPtr, TkTextLexVars *varsPtr)
 
     scanPtr->expected = false;
     if (carried == TCL_CARRY_COMMENTLINE) {
-	ChangeTo(varsPtr, TCL_COMMENTLINE);
+	TkTextLexChangeTo(varsPtr, TCL_COMMENTLINE);
     } else if (carried == TCL_CARRY_STRING) {
-	ChangeTo(varsPtr, TCL_STRING);
+	TkTextLexChangeTo(varsPtr, TCL_STRING);
     } else if (carried == TCL_CARRY_SUB_BRACE) {
-	ChangeTo(varsPtr, TCL_SUB_BRACE);
+	TkTextLexChangeTo(varsPtr, TCL_SUB_BRACE);
     } else if (carried == TCL_CARRY_COMMENT_BOX && (varsPtr->ch == '#'
 	    || (TkTextLexIsBlank(varsPtr->ch) && varsPtr->chNext == '#'))) {
-	ChangeTo(varsPtr, TCL_COMMENT_BOX);
+	TkTextLexChangeTo(varsPtr, TCL_COMMENT_BOX);
     } else {
-	ChangeTo(varsPtr, TkTextLexIsBlank(varsPtr->ch) ? TCL_WHITESPACE : TCL_DEFAULT);
+	TkTextLexChangeTo(varsPtr, TkTextLexIsBlank(varsPtr->ch) ? TCL_WHITESPACE : TCL_DEFAULT);
 	if (!continued) {
 	    scanPtr->expected = IsWordStart(varsPtr->ch)
 		    || TkTextLexIsBlank(varsPtr->ch);
@@ -270,7 +254,7 @@ TclClassify(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	    varsPtr->style = TCL_KEYWORD1 + k;
 	}
     }
-    ChangeTo(varsPtr, TCL_DEFAULT);
+    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
     scanPtr->expected = false;
 }
 
@@ -289,20 +273,20 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
     switch (varsPtr->style) {
     case TCL_WHITESPACE:
 	if (!TkTextLexIsBlank(ch)) {
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	}
 	return false;
     case TCL_SUB_BRACE:
 	if (ch == '}') {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	    return true;
 	}
 	return false;
     case TCL_NUMBER:
 	if (!IsHexDigit(ch) && ch != '-' && ch != '.' && ch != '+') {
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	}
 	return false;
     case TCL_STRING:
@@ -311,19 +295,19 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	}
 	if (ch == '"') {
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	    return true;
 	}
 	if (ch == '[' || ch == ']' || ch == '$') {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    scanPtr->expected = (ch == '[');
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_STRING);
+	    TkTextLexChangeTo(varsPtr, TCL_STRING);
 	    return true;
 	}
 	return false;
     case TCL_OPERATOR:
-	ChangeTo(varsPtr, TCL_DEFAULT);
+	TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	return false;
     case TCL_SUBSTITUTION:
 	/*
@@ -334,29 +318,29 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 
 	if (ch == '(') {
 	    scanPtr->inParens = true;
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_SUBSTITUTION);
+	    TkTextLexChangeTo(varsPtr, TCL_SUBSTITUTION);
 	    ForwardInLine(varsPtr);
 	    return true;
 	}
 	if (ch == ')') {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    scanPtr->inParens = false;
 	    TkTextLexForward(varsPtr);
 	    return true;
 	}
 	if (ch == ',') {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    TkTextLexForward(varsPtr);
 	    if (scanPtr->inParens) {
-		ChangeTo(varsPtr, TCL_SUBSTITUTION);
+		TkTextLexChangeTo(varsPtr, TCL_SUBSTITUTION);
 		ForwardInLine(varsPtr);
 	    }
 	    return true;
 	}
 	if (ch != '$' && !IsWordByte(ch)) {
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	    scanPtr->inParens = false;
 	}
 	return false;
@@ -369,9 +353,9 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	} else if (ch == '}' && !TkTextLexIsEscaped(varsPtr, 0)
 		&& --scanPtr->braceDepth < 0) {
 	    /* The brace closes the command the comment stands in. */
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	    return true;
 	}
 	return false;
@@ -383,7 +367,7 @@ TclExitState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 		|| varsPtr->style == TCL_MODIFIER) {
 	    TclClassify(scanPtr, varsPtr);
 	} else if (varsPtr->style == TCL_IDENTIFIER) {
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	}
 	return false;
     }
@@ -426,7 +410,7 @@ TclLineEnd(const TclScan *scanPtr, TkTextLexVars *varsPtr)
     }
     TkTextLineSetState(varsPtr->linePtr, flags | state);
     if (state == TCL_CARRY_COMMENTLINE || state == 0) {
-	ChangeTo(varsPtr, TCL_DEFAULT);
+	TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
     }
     TkTextLexForward(varsPtr);
 }
@@ -443,14 +427,14 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
     int ch = varsPtr->ch, chNext = varsPtr->chNext, chPrev = varsPtr->chPrev;
 
     if (IsWordStart(ch)) {
-	ChangeTo(varsPtr, TCL_IDENTIFIER);
+	TkTextLexChangeTo(varsPtr, TCL_IDENTIFIER);
 	TkTextLexForward(varsPtr);
 	return;
     }
     if (TkTextLexIsDigit(ch) && !IsWordByte(chPrev)) {
-	ChangeTo(varsPtr, TCL_NUMBER);
+	TkTextLexChangeTo(varsPtr, TCL_NUMBER);
 	if (ch == '0' && chNext == 'x'
-		&& IsHexDigit(ByteAt(varsPtr, varsPtr->pos + 2))) {
+		&& IsHexDigit(TkTextLexByteAt(varsPtr, varsPtr->pos + 2))) {
 	    TkTextLexForward(varsPtr);	/* The digit after "0x" is then */
 	}				/* examined as part of the number. */
 	TkTextLexForward(varsPtr);
@@ -460,54 +444,54 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
     switch (ch) {
     case ' ':
     case '\t':
-	ChangeTo(varsPtr, TCL_WHITESPACE);
+	TkTextLexChangeTo(varsPtr, TCL_WHITESPACE);
 	break;
     case '"':
 	/* An escaped quote (\") opens no string, as an escaped brace opens
 	 * no block. */
-	ChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
+	TkTextLexChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
 		: TCL_STRING);
 	break;
     case '#':
 	if (scanPtr->expected && varsPtr->pos > scanPtr->firstNonBlank) {
-	    ChangeTo(varsPtr, TCL_COMMENT);
+	    TkTextLexChangeTo(varsPtr, TCL_COMMENT);
 	} else if (varsPtr->pos == scanPtr->firstNonBlank) {
 	    if (chNext == '~') {
-		ChangeTo(varsPtr, TCL_COMMENT_BLOCK);
+		TkTextLexChangeTo(varsPtr, TCL_COMMENT_BLOCK);
 	    } else if (varsPtr->pos == 0 && (chNext == '#' || chNext == '-')) {
-		ChangeTo(varsPtr, TCL_COMMENT_BOX);
+		TkTextLexChangeTo(varsPtr, TCL_COMMENT_BOX);
 	    } else {
-		ChangeTo(varsPtr, TCL_COMMENTLINE);
+		TkTextLexChangeTo(varsPtr, TCL_COMMENTLINE);
 	    }
 	} else if ((TkTextLexIsBlank(chPrev) || chPrev == '\\' || IsOperatorByte(chPrev))
 		&& IsHexDigit(chNext)) {
-	    ChangeTo(varsPtr, TCL_NUMBER);
+	    TkTextLexChangeTo(varsPtr, TCL_NUMBER);
 	} else {
-	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	    TkTextLexChangeTo(varsPtr, TCL_IDENTIFIER);
 	}
 	break;
     case '$':
 	scanPtr->inParens = false;
 	if (chNext == '{') {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	    TkTextLexForward(varsPtr);
 	    TkTextLexForward(varsPtr);
-	    ChangeTo(varsPtr, TCL_SUB_BRACE);
+	    TkTextLexChangeTo(varsPtr, TCL_SUB_BRACE);
 	    ForwardInLine(varsPtr);
 	    return;
 	}
-	ChangeTo(varsPtr, TCL_SUBSTITUTION);
+	TkTextLexChangeTo(varsPtr, TCL_SUBSTITUTION);
 	break;
     case '(':
     case ')':
     case '\\':
     case ']':
-	ChangeTo(varsPtr, TCL_OPERATOR);
+	TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	break;
     case '[':
     case ';':
 	scanPtr->expected = true;
-	ChangeTo(varsPtr, TCL_OPERATOR);
+	TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	break;
     case '-':
 	/*
@@ -519,37 +503,37 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 
 	if (varsPtr->pos > 0 && varsPtr->stylePrev != TCL_DEFAULT
 		&& varsPtr->stylePrev != TCL_WHITESPACE) {
-	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	    TkTextLexChangeTo(varsPtr, TCL_IDENTIFIER);
 	} else if (TkTextLexIsDigit(chNext)) {
-	    ChangeTo(varsPtr, TCL_NUMBER);
+	    TkTextLexChangeTo(varsPtr, TCL_NUMBER);
 	} else {
-	    ChangeTo(varsPtr, TCL_MODIFIER);
+	    TkTextLexChangeTo(varsPtr, TCL_MODIFIER);
 	}
 	break;
     case '{':
 	if (TkTextLexIsEscaped(varsPtr, 0)) {
-	    ChangeTo(varsPtr, TCL_IDENTIFIER);
+	    TkTextLexChangeTo(varsPtr, TCL_IDENTIFIER);
 	} else if (TkTextLexMatch(varsPtr, "{*}")
 		&& varsPtr->pos + 3 < varsPtr->lineLength
 		&& (varsPtr->text[varsPtr->pos + 3] == '{'
 		    || varsPtr->text[varsPtr->pos + 3] == '$'
 		    || varsPtr->text[varsPtr->pos + 3] == '[')) {
-	    ChangeTo(varsPtr, TCL_EXPAND);
+	    TkTextLexChangeTo(varsPtr, TCL_EXPAND);
 	    TkTextLexForwardN(varsPtr, 3);
-	    ChangeTo(varsPtr, TCL_DEFAULT);
+	    TkTextLexChangeTo(varsPtr, TCL_DEFAULT);
 	    return;
 	} else {
 	    scanPtr->expected = true;
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	}
 	break;
     case '}':
-	ChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
+	TkTextLexChangeTo(varsPtr, TkTextLexIsEscaped(varsPtr, 0) ? TCL_IDENTIFIER
 		: TCL_OPERATOR);
 	break;
     default:
 	if (!TkTextLexIsDigit(ch) && IsOperatorByte(ch)) {
-	    ChangeTo(varsPtr, TCL_OPERATOR);
+	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	}
 	break;
     }

@@ -16,44 +16,23 @@
 
 #include "btree_fixture.h"
 #include "unit.h"
+#include "unit_widget.h"
 
 namespace {
-
-/* Run a script in the test interpreter; failures stop the test. */
-std::string
-Eval(const std::string &script)
-{
-    Tcl_Interp *interp = UnitInterp();
-    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
-    std::string result = Tcl_GetStringResult(interp);
-    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
-    return result;
-}
-
-/* The record of the widget path. */
-TkText *
-Widget(const char *path)
-{
-    Tcl_CmdInfo info;
-    if (!Tcl_GetCommandInfo(UnitInterp(), path, &info)) {
-	return nullptr;
-    }
-    return static_cast<TkText *>(info.objClientData);
-}
 
 /* A widget .t showing text, drawn; destroyed at the end of the test. */
 class DisplayWidget : public ::testing::Test {
 protected:
     void SetUp() override {
-	Eval("destroy .t; orlo .t -width 20 -height 8 -font {{DejaVu Sans Mono} 12}"
+	UnitEval("destroy .t; orlo .t -width 20 -height 8 -font {{DejaVu Sans Mono} 12}"
 		" -borderwidth 0 -highlightthickness 0 -padx 0 -pady 0;"
 		" pack .t; .t debug 1");
     }
     void TearDown() override {
-	Eval(".t debug 0; destroy .t");
+	UnitEval(".t debug 0; destroy .t");
     }
     TkText *Text() {
-	return Widget(".t");
+	return UnitWidget(".t");
     }
 };
 
@@ -86,7 +65,7 @@ StylesOnScreen(TkText *textPtr)
 
 TEST_F(DisplayWidget, StylesAreSharedAndCountTheirChunks)
 {
-    Eval(".t insert end \"plain red plain\\nred again\\nplain\" {};"
+    UnitEval(".t insert end \"plain red plain\\nred again\\nplain\" {};"
 	    " .t tag configure red -foreground red;"
 	    " .t tag add red 1.6 1.9 2.0 2.3; update");
     TkText *textPtr = Text();
@@ -112,16 +91,16 @@ TEST_F(DisplayWidget, StylesAreSharedAndCountTheirChunks)
 
 TEST_F(DisplayWidget, StylesGoWithTheLastLineUsingThem)
 {
-    Eval(".t insert end [string repeat \"line\\n\" 100];"
+    UnitEval(".t insert end [string repeat \"line\\n\" 100];"
 	    " .t tag configure a -foreground blue -background yellow"
 	    " -relief raised -borderwidth 1;"
 	    " .t tag add a 3.0 4.0; update");
     TkText *textPtr = Text();
     EXPECT_EQ(textPtr->dInfoPtr->styleTable.numEntries, 2);
-    Eval(".t yview 50; update");
+    UnitEval(".t yview 50; update");
     EXPECT_EQ(textPtr->dInfoPtr->styleTable.numEntries, 1);
     for (int i = 0; i < 50; i++) {
-	Eval(".t yview scroll -1 units; .t configure -spacing1 [expr {"
+	UnitEval(".t yview scroll -1 units; .t configure -spacing1 [expr {"
 		+ std::to_string(i) + " % 3}]; update");
     }
     EXPECT_LE(textPtr->dInfoPtr->styleTable.numEntries, 2);
@@ -131,13 +110,13 @@ TEST_F(DisplayWidget, StylesGoWithTheLastLineUsingThem)
 
 TEST_F(DisplayWidget, RecordsAreRecycled)
 {
-    Eval(".t insert end [string repeat \"some words of text\\n\" 200];"
+    UnitEval(".t insert end [string repeat \"some words of text\\n\" 200];"
 	    " .t configure -wrap word; update");
     TkText *textPtr = Text();
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     int onScreen = Count(dInfoPtr->dLinePtr);
     for (int i = 0; i < 100; i++) {
-	Eval(".t yview scroll 1 units; update");
+	UnitEval(".t yview scroll 1 units; update");
     }
 
     /* Lines in use and lines free stay within a few screens' worth. */
@@ -148,12 +127,12 @@ TEST_F(DisplayWidget, RecordsAreRecycled)
 
 TEST_F(DisplayWidget, ScrollingCopiesTheLinesThatStay)
 {
-    Eval(".t insert end [string repeat \"line\\n\" 50]; update");
+    UnitEval(".t insert end [string repeat \"line\\n\" 50]; update");
     TextDInfo *dInfoPtr = Text()->dInfoPtr;
     int redisplays = dInfoPtr->numRedisplays;
     int copies = dInfoPtr->numCopies;
     int drawn = dInfoPtr->numLinesDrawn;
-    Eval(".t yview scroll 3 units; update");
+    UnitEval(".t yview scroll 3 units; update");
 
     /* One redisplay, one copy of the five lines that stay, three lines
      * drawn at the bottom. */
@@ -164,7 +143,7 @@ TEST_F(DisplayWidget, ScrollingCopiesTheLinesThatStay)
 
 TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
 {
-    Eval(".t insert end \"int x = 12; /* c\\u00e9 */ x\";"
+    UnitEval(".t insert end \"int x = 12; /* c\\u00e9 */ x\";"
 	    " .t lexer set cpp; .t lexer keywords 2 int; update");
     TkText *textPtr = Text();
     DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
@@ -193,12 +172,12 @@ TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
 	index.byteIndex += chunkPtr->numBytes;
     }
     EXPECT_GT(chunks, 6);
-    Eval(".t lexer set {}");
+    UnitEval(".t lexer set {}");
 }
 
 TEST_F(DisplayWidget, StyleChangeStartsAOneCharacterChunk)
 {
-    Eval(".t insert end \"aaaa bbbb\"; .t tag configure t -underline 1;"
+    UnitEval(".t insert end \"aaaa bbbb\"; .t tag configure t -underline 1;"
 	    " .t tag add t 1.5 1.9; update");
     TkText *textPtr = Text();
     DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
@@ -221,7 +200,7 @@ TEST_F(DisplayWidget, CharInfosFollowTheMovingBuffer)
 	script += "ab\\t";
     }
     script += "\"; update";
-    Eval(script);
+    UnitEval(script);
     TkText *textPtr = Text();
     DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
     ASSERT_NE(dlPtr, nullptr);

@@ -20,19 +20,9 @@
 
 #include "btree_fixture.h"
 #include "unit.h"
+#include "unit_widget.h"
 
 namespace {
-
-/* Run a script in the test interpreter; failures stop the test. */
-std::string
-Eval(const std::string &script)
-{
-    Tcl_Interp *interp = UnitInterp();
-    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
-    std::string result = Tcl_GetStringResult(interp);
-    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
-    return result;
-}
 
 /* What the engine keeps for one line. */
 struct LineResult {
@@ -54,12 +44,12 @@ struct LineResult {
 class LexDoc {
 public:
     explicit LexDoc(const char *path, const char *options = "") : path(path) {
-	Eval(std::string("orlo ") + path);
-	Eval(std::string(path) + " lexer set cpp");
-	Eval(std::string(path) + " lexer keywords 1 {int return if else uuid}");
-	Eval(std::string(path) + " lexer keywords 3 {param}");
+	UnitEval(std::string("orlo ") + path);
+	UnitEval(std::string(path) + " lexer set cpp");
+	UnitEval(std::string(path) + " lexer keywords 1 {int return if else uuid}");
+	UnitEval(std::string(path) + " lexer keywords 3 {param}");
 	if (*options != '\0') {
-	    Eval(std::string(path) + " lexer configure " + options);
+	    UnitEval(std::string(path) + " lexer configure " + options);
 	}
 	Tcl_CmdInfo info;
 	Tcl_GetCommandInfo(UnitInterp(), path, &info);
@@ -67,7 +57,7 @@ public:
 	Lex();
     }
     ~LexDoc() {
-	Eval(std::string("destroy ") + path);
+	UnitEval(std::string("destroy ") + path);
     }
     LexDoc(const LexDoc &) = delete;
     LexDoc &operator=(const LexDoc &) = delete;
@@ -353,7 +343,7 @@ TEST(LexerEngine, StyleBytesOfAnotherKindShowNoStyle)
     /* A byte beyond the cpp styles, as a kind with more styles leaves. */
     TkTextSegStyles(segPtr)[offset] = 40;
     EXPECT_EQ(TkTextGetStyleTag(doc.Lexer(), &index), nullptr);
-    EXPECT_EQ(Eval(".lex lexer styleat 1.0"), "");
+    EXPECT_EQ(UnitEval(".lex lexer styleat 1.0"), "");
 
     /* A line carrying such a byte into the next lexes that line from 0. */
     TkTextSegment *lastPtr = doc.Line(0)->segPtr;
@@ -361,8 +351,8 @@ TEST(LexerEngine, StyleBytesOfAnotherKindShowNoStyle)
 	lastPtr = lastPtr->nextPtr;
     }
     TkTextSegStyles(lastPtr)[lastPtr->size - 1] = 40;
-    Eval(".lex lexer invoke 2.0 2.0");
-    EXPECT_EQ(Eval(".lex lexer styleat 2.4"), "identifier");
+    UnitEval(".lex lexer invoke 2.0 2.0");
+    EXPECT_EQ(UnitEval(".lex lexer styleat 2.4"), "identifier");
     EXPECT_EQ(TkTextLineLastStyle(doc.Shared(), 0), 40);
 }
 
@@ -505,7 +495,7 @@ TEST(LexerAccessor, TheScanFollowsUntilALineEndsAsBefore)
     }
     /* Lines 2 and 3 ended in a comment, line 4 in style 0 as now. */
     EXPECT_EQ(v->lineIndex, 4);
-    EXPECT_EQ(Eval(".lex lexer styleat 4.0"), "default");
+    EXPECT_EQ(UnitEval(".lex lexer styleat 4.0"), "default");
 
     v = scan.Start(1, 1);
     while (v->linePtr != nullptr) {
@@ -592,8 +582,8 @@ TEST(LexerAccessor, ForwardInLineIsSingleStepsAtOnce)
 TEST(LexerAccessor, FindKeywordSearchesListsInOrder)
 {
     LexDoc doc(".lex");
-    Eval(".lex lexer keywords 4 {zeta alpha}");
-    Eval(".lex lexer keywords 6 {alpha ^al}");
+    UnitEval(".lex lexer keywords 4 {zeta alpha}");
+    UnitEval(".lex lexer keywords 6 {alpha ^al}");
     AccessorScan scan(doc, 0);
     TkTextLexVars *v = scan.Start(0, 0);
     int k = -1;
@@ -602,7 +592,7 @@ TEST(LexerAccessor, FindKeywordSearchesListsInOrder)
     EXPECT_TRUE(TkTextFindKeyword(v, "alps", &k));
     EXPECT_EQ(k, 5);
     EXPECT_FALSE(TkTextFindKeyword(v, "beta", &k));
-    EXPECT_EQ(Eval(".lex lexer keywords 4"), "alpha zeta");
+    EXPECT_EQ(UnitEval(".lex lexer keywords 4"), "alpha zeta");
 }
 
 TEST(LexerLines, IndentAmount)

@@ -21,19 +21,9 @@
 
 #include "btree_fixture.h"
 #include "unit.h"
+#include "unit_widget.h"
 
 namespace {
-
-/* Run a script in the test interpreter; failures stop the test. */
-std::string
-Eval(const std::string &script)
-{
-    Tcl_Interp *interp = UnitInterp();
-    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
-    std::string result = Tcl_GetStringResult(interp);
-    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
-    return result;
-}
 
 /* What the engine keeps for one line. */
 struct LineResult {
@@ -78,12 +68,12 @@ class KindDoc {
 public:
     KindDoc(const char *path, const std::string &kind,
 	    const std::string &options = "") : path(path) {
-	Eval(std::string("orlo ") + path);
-	Eval(std::string(path) + " lexer set " + kind);
-	Eval("foreach {k words} {" + kindKeywords.at(kind) + "} {" + path
+	UnitEval(std::string("orlo ") + path);
+	UnitEval(std::string(path) + " lexer set " + kind);
+	UnitEval("foreach {k words} {" + kindKeywords.at(kind) + "} {" + path
 		+ " lexer keywords $k $words}");
 	if (!options.empty()) {
-	    Eval(std::string(path) + " lexer configure " + options);
+	    UnitEval(std::string(path) + " lexer configure " + options);
 	}
 	Tcl_CmdInfo info;
 	Tcl_GetCommandInfo(UnitInterp(), path, &info);
@@ -91,7 +81,7 @@ public:
 	Lex();
     }
     ~KindDoc() {
-	Eval(std::string("destroy ") + path);
+	UnitEval(std::string("destroy ") + path);
     }
     KindDoc(const KindDoc &) = delete;
     KindDoc &operator=(const KindDoc &) = delete;
@@ -447,7 +437,7 @@ TEST_P(LexersByKind, OptionsOffEqualAFreshLexing)
     KindDoc doc(".lex", Kind());
     std::string off;
     Tcl_Interp *interp = UnitInterp();
-    Tcl_Obj *infoObj = Tcl_NewStringObj(Eval(".lex lexer configure").c_str(),
+    Tcl_Obj *infoObj = Tcl_NewStringObj(UnitEval(".lex lexer configure").c_str(),
 	    -1);
     Tcl_IncrRefCount(infoObj);
     int numInfo;

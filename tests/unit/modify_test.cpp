@@ -14,30 +14,9 @@
 
 #include "orloInt.h"
 #include "unit.h"
+#include "unit_widget.h"
 
 namespace {
-
-/* Run a script in the test interpreter; failures stop the test. */
-std::string
-Eval(const std::string &script)
-{
-    Tcl_Interp *interp = UnitInterp();
-    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
-    std::string result = Tcl_GetStringResult(interp);
-    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
-    return result;
-}
-
-/* The record behind a widget command. */
-TkText *
-Widget(const char *pathName)
-{
-    Tcl_CmdInfo info;
-    if (!Tcl_GetCommandInfo(UnitInterp(), pathName, &info)) {
-	return nullptr;
-    }
-    return static_cast<TkText *>(info.objClientData);
-}
 
 /* An index of a widget; the test fails on a bad one. */
 TkTextIndex
@@ -63,19 +42,19 @@ Print(TkText *textPtr, const TkTextIndex &index)
 class ModifyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-	Eval("orlo .t; .t debug 1");
-	Eval("set text \"line one\\nline two is long\\nline three\"; "
+	UnitEval("orlo .t; .t debug 1");
+	UnitEval("set text \"line one\\nline two is long\\nline three\"; "
 		".t insert end $text");
-	textPtr = Widget(".t");
+	textPtr = UnitWidget(".t");
     }
     void TearDown() override {
-	Eval("foreach w [winfo children .] {destroy $w}");
+	UnitEval("foreach w [winfo children .] {destroy $w}");
     }
 
     /* A new peer of .t whose top is at index. */
     TkText *Peer(const char *pathName, const char *index) {
-	Eval(std::string(".t peer create ") + pathName);
-	TkText *peerPtr = Widget(pathName);
+	UnitEval(std::string(".t peer create ") + pathName);
+	TkText *peerPtr = UnitWidget(pathName);
 	SetTop(peerPtr, index);
 	return peerPtr;
     }
@@ -92,11 +71,11 @@ protected:
      * display applies to both alike.
      */
     ::testing::AssertionResult TopIs(TkText *peerPtr, const char *index) {
-	Eval(".t peer create .ref");
-	TkText *refPtr = Widget(".ref");
+	UnitEval(".t peer create .ref");
+	TkText *refPtr = UnitWidget(".ref");
 	SetTop(refPtr, index);
 	TkTextIndex expect = refPtr->topIndex;
-	Eval("destroy .ref");
+	UnitEval("destroy .ref");
 	const TkTextIndex &top = peerPtr->topIndex;
 	if (top.linePtr == expect.linePtr
 		&& top.byteIndex == expect.byteIndex) {
@@ -123,11 +102,11 @@ TEST_F(ModifyTest, DeletionBeforeTopOnTopLine)
 	{"1.8 2.0", "1.18"},
     };
     for (const Case &c : cases) {
-	Eval(".t delete 1.0 end; .t insert end $text");
+	UnitEval(".t delete 1.0 end; .t insert end $text");
 	TkText *peerPtr = Peer(".p", "2.10");
-	Eval(std::string(".t delete ") + c.range);
+	UnitEval(std::string(".t delete ") + c.range);
 	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
-	Eval("destroy .p");
+	UnitEval("destroy .p");
     }
 }
 
@@ -146,11 +125,11 @@ TEST_F(ModifyTest, DeletionAroundTop)
 	{"2.0 end", "1.8"},	/* Whole lines to the end. */
     };
     for (const Case &c : cases) {
-	Eval(".t delete 1.0 end; .t insert end $text");
+	UnitEval(".t delete 1.0 end; .t insert end $text");
 	TkText *peerPtr = Peer(".p", "2.10");
-	Eval(std::string(".t delete ") + c.range);
+	UnitEval(std::string(".t delete ") + c.range);
 	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
-	Eval("destroy .p");
+	UnitEval("destroy .p");
     }
 }
 
@@ -170,11 +149,11 @@ TEST_F(ModifyTest, InsertionOnTopLine)
 	{"2.2 a {} b {} c", "2.13"},
     };
     for (const Case &c : cases) {
-	Eval(".t delete 1.0 end; .t insert end $text");
+	UnitEval(".t delete 1.0 end; .t insert end $text");
 	TkText *peerPtr = Peer(".p", "2.10");
-	Eval(std::string(".t insert ") + c.words);
+	UnitEval(std::string(".t insert ") + c.words);
 	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.words;
-	Eval("destroy .p");
+	UnitEval("destroy .p");
     }
 }
 
@@ -189,7 +168,7 @@ TEST_F(ModifyTest, ManyPeers)
     for (int i = 0; i < 7; i++) {
 	peers[i] = Peer(names[i], tops[i]);
     }
-    Eval(".t delete 1.5 2.3");
+    UnitEval(".t delete 1.5 2.3");
     for (int i = 0; i < 7; i++) {
 	EXPECT_TRUE(TopIs(peers[i], expect[i])) << names[i];
     }
@@ -200,11 +179,11 @@ TEST_F(ModifyTest, ManyPeers)
 TEST_F(ModifyTest, ReplaceWhoseTopLineGoes)
 {
     SetTop(textPtr, "2.10");
-    Eval(".t replace 1.5 2.3 X");
-    EXPECT_EQ(Eval(".t get 1.0 end"), "line Xe two is long\nline three\n");
+    UnitEval(".t replace 1.5 2.3 X");
+    EXPECT_EQ(UnitEval(".t get 1.0 end"), "line Xe two is long\nline three\n");
     EXPECT_EQ(TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr), 1);
     SetTop(textPtr, "1.2");
-    Eval(".t replace 1.5 1.8 YZ");
+    UnitEval(".t replace 1.5 1.8 YZ");
     EXPECT_TRUE(TopIs(textPtr, "1.2"));
 }
 
@@ -221,7 +200,7 @@ TEST_F(ModifyTest, IndexCountSigned)
 /* Lines hidden for one widget are left out of its displayed text only. */
 TEST_F(ModifyTest, GetTextSkipsHiddenLines)
 {
-    Eval(".t peer create .p");
+    UnitEval(".t peer create .p");
     TkTextLine *linePtr = TkBTreeFindLine(textPtr->sharedTextPtr->tree,
 	    textPtr, 1);
     linePtr->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
@@ -234,7 +213,7 @@ TEST_F(ModifyTest, GetTextSkipsHiddenLines)
     EXPECT_STREQ(Tcl_GetString(shown.get()), "one\nline three\n");
     EXPECT_STREQ(Tcl_GetString(all.get()),
 	    "one\nline two is long\nline three\n");
-    EXPECT_EQ(Eval(".p get -displaychars 1.5 end"),
+    EXPECT_EQ(UnitEval(".p get -displaychars 1.5 end"),
 	    "one\nline two is long\nline three\n");
     TkTextObjRef none(TkTextGetText(textPtr, &end, &start, 0));
     EXPECT_STREQ(Tcl_GetString(none.get()), "");
@@ -244,7 +223,7 @@ TEST_F(ModifyTest, GetTextSkipsHiddenLines)
  * unchanged and are undone like any text. */
 TEST_F(ModifyTest, InvalidUtf8)
 {
-    Eval(".t configure -undo 1; .t delete 1.0 end; .t edit reset");
+    UnitEval(".t configure -undo 1; .t delete 1.0 end; .t edit reset");
     const char bytes[] = "a\xff\xfe" "b\xc3";
     Tcl_Obj *words[] = {Tcl_NewStringObj(".t", -1),
 	Tcl_NewStringObj("insert", -1), Tcl_NewStringObj("1.0", -1),
@@ -252,14 +231,14 @@ TEST_F(ModifyTest, InvalidUtf8)
     TkTextObjRef cmd(Tcl_NewListObj(4, words));
     ASSERT_EQ(Tcl_EvalObjEx(UnitInterp(), cmd.get(), TCL_EVAL_GLOBAL),
 	    TCL_OK);
-    EXPECT_EQ(Eval(".t get 1.0 end"), std::string(bytes) + "\n");
-    EXPECT_EQ(Eval(".t index {1.0 lineend}"), "1.5");
-    Eval(".t delete 1.1");
-    EXPECT_EQ(Eval(".t get 1.0 end"), "a\xfe" "b\xc3\n");
-    Eval(".t edit undo");
-    EXPECT_EQ(Eval(".t get 1.0 end"), std::string(bytes) + "\n");
-    Eval(".t edit undo");
-    EXPECT_EQ(Eval(".t get 1.0 end"), "\n");
+    EXPECT_EQ(UnitEval(".t get 1.0 end"), std::string(bytes) + "\n");
+    EXPECT_EQ(UnitEval(".t index {1.0 lineend}"), "1.5");
+    UnitEval(".t delete 1.1");
+    EXPECT_EQ(UnitEval(".t get 1.0 end"), "a\xfe" "b\xc3\n");
+    UnitEval(".t edit undo");
+    EXPECT_EQ(UnitEval(".t get 1.0 end"), std::string(bytes) + "\n");
+    UnitEval(".t edit undo");
+    EXPECT_EQ(UnitEval(".t get 1.0 end"), "\n");
 }
 
 } /* namespace */

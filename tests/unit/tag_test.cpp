@@ -17,30 +17,9 @@
 
 #include "btree_fixture.h"
 #include "unit.h"
+#include "unit_widget.h"
 
 namespace {
-
-/* Run a script in the test interpreter; failures stop the test. */
-std::string
-Eval(const std::string &script)
-{
-    Tcl_Interp *interp = UnitInterp();
-    int code = Tcl_EvalEx(interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
-    std::string result = Tcl_GetStringResult(interp);
-    EXPECT_EQ(code, TCL_OK) << script << ": " << result;
-    return result;
-}
-
-/* The record of the widget path. */
-TkText *
-Widget(const char *path)
-{
-    Tcl_CmdInfo info;
-    if (!Tcl_GetCommandInfo(UnitInterp(), path, &info)) {
-	return nullptr;
-    }
-    return static_cast<TkText *>(info.objClientData);
-}
 
 /* The tag name of the widget's document, or its "sel" tag. */
 TkTextTag *
@@ -141,20 +120,20 @@ VirtualEventNamed(TkText *textPtr, const char *name)
 class TagWidget : public ::testing::Test {
 protected:
     void SetUp() override {
-	Eval("orlo .t; .t debug 1; .t insert end \"abc\\ndef\"; set ::log {}");
-	Eval(".t tag configure a; .t tag configure b; .t tag configure c");
-	textPtr = Widget(".t");
+	UnitEval("orlo .t; .t debug 1; .t insert end \"abc\\ndef\"; set ::log {}");
+	UnitEval(".t tag configure a; .t tag configure b; .t tag configure c");
+	textPtr = UnitWidget(".t");
 	ASSERT_NE(textPtr, nullptr);
     }
     void TearDown() override {
-	Eval("destroy .t .p");
+	UnitEval("destroy .t .p");
     }
 
     /* Bind sequence on each tag to log "name %W" (or script). */
     void BindLog(const std::vector<std::string> &tags, const char *sequence,
 	    const char *what) {
 	for (const std::string &tag : tags) {
-	    Eval(".t tag bind " + tag + " " + sequence
+	    UnitEval(".t tag bind " + tag + " " + sequence
 		    + " {lappend ::log \"" + tag + " " + what + "\"}");
 	}
     }
@@ -174,7 +153,7 @@ TEST_F(TagWidget, BindProcSendsPressToEveryTagUnderThePointer)
     SetCurrentTags(textPtr, {Tag(textPtr, "a"), Tag(textPtr, "c")});
 
     Send(ButtonEvent(textPtr, ButtonPress, 1, 0));
-    EXPECT_EQ(Eval("set ::log"), "{a press .t} {c press .t}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a press .t} {c press .t}");
     EXPECT_TRUE(textPtr->flags & BUTTON_DOWN);
 }
 
@@ -182,14 +161,14 @@ TEST_F(TagWidget, BindProcWithoutTagsOrBindingsSendsNothing)
 {
     BindLog({"a"}, "<<Foo>>", "foo");
     Send(VirtualEventNamed(textPtr, "Foo"));
-    EXPECT_EQ(Eval("set ::log"), "");
+    EXPECT_EQ(UnitEval("set ::log"), "");
 
     /* A tag with bindings in another document's table gets nothing. */
-    Eval("orlo .p; .p tag bind a <<Foo>> {lappend ::log p}");
-    TkText *otherPtr = Widget(".p");
+    UnitEval("orlo .p; .p tag bind a <<Foo>> {lappend ::log p}");
+    TkText *otherPtr = UnitWidget(".p");
     SetCurrentTags(otherPtr, {Tag(otherPtr, "a")});
     Send(VirtualEventNamed(textPtr, "Foo"));
-    EXPECT_EQ(Eval("set ::log"), "");
+    EXPECT_EQ(UnitEval("set ::log"), "");
 }
 
 TEST_F(TagWidget, BindProcHoldsTheTagsWhileAButtonIsDown)
@@ -204,14 +183,14 @@ TEST_F(TagWidget, BindProcHoldsTheTagsWhileAButtonIsDown)
     Send(ButtonEvent(textPtr, ButtonPress, 1, 0));
     Send(MotionEvent(textPtr, Button1Mask));
     EXPECT_EQ(textPtr->curTagArrayPtr, arrayPtr);
-    EXPECT_EQ(Eval("set ::log"), "{a press} {b press} {a motion} {b motion}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a press} {b press} {a motion} {b motion}");
 
     /* The release of the last button ends the freeze: the pointer is on
      * no character, so both tags are left after the release binding. */
-    Eval("set ::log {}");
+    UnitEval("set ::log {}");
     Send(ButtonEvent(textPtr, ButtonRelease, 1, Button1Mask));
     EXPECT_FALSE(textPtr->flags & BUTTON_DOWN);
-    EXPECT_EQ(Eval("set ::log"), "{a release} {b release} {a leave} {b leave}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a release} {b release} {a leave} {b leave}");
     EXPECT_EQ(textPtr->numCurTags, 0);
 }
 
@@ -227,7 +206,7 @@ TEST_F(TagWidget, BindProcReleasingOneOfTwoButtonsKeepsTheFreeze)
     EXPECT_EQ(CurrentTagNames(textPtr), std::vector<std::string>{"a"});
     Send(ButtonEvent(textPtr, ButtonRelease, 2, Button2Mask));
     EXPECT_FALSE(textPtr->flags & BUTTON_DOWN);
-    EXPECT_EQ(Eval("set ::log"), "{a leave}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a leave}");
 }
 
 TEST_F(TagWidget, BindProcReleaseOfAButtonPastTheFifthRepicks)
@@ -236,7 +215,7 @@ TEST_F(TagWidget, BindProcReleaseOfAButtonPastTheFifthRepicks)
     SetCurrentTags(textPtr, {Tag(textPtr, "a")});
     Send(ButtonEvent(textPtr, ButtonPress, 8, 0));
     Send(ButtonEvent(textPtr, ButtonRelease, 8, 0));
-    EXPECT_EQ(Eval("set ::log"), "{a leave}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a leave}");
 }
 
 TEST_F(TagWidget, CrossingEventsPickButAreNotDispatched)
@@ -249,12 +228,12 @@ TEST_F(TagWidget, CrossingEventsPickButAreNotDispatched)
     Send(CrossingEvent(textPtr, EnterNotify, Button1Mask, NotifyNormal));
     EXPECT_TRUE(textPtr->flags & BUTTON_DOWN);
     EXPECT_EQ(CurrentTagNames(textPtr), std::vector<std::string>{"a"});
-    EXPECT_EQ(Eval("set ::log"), "");
+    EXPECT_EQ(UnitEval("set ::log"), "");
 
     /* The end of a grab thaws it even with the button still down. */
     Send(CrossingEvent(textPtr, LeaveNotify, Button1Mask, NotifyUngrab));
     EXPECT_FALSE(textPtr->flags & BUTTON_DOWN);
-    EXPECT_EQ(Eval("set ::log"), "{a leave}");
+    EXPECT_EQ(UnitEval("set ::log"), "{a leave}");
     EXPECT_EQ(textPtr->numCurTags, 0);
     EXPECT_EQ(textPtr->pickEvent.type, LeaveNotify);
 }
@@ -277,7 +256,7 @@ TEST_F(TagWidget, PickRemembersMotionAsEnter)
     EXPECT_EQ(enter.window, motion.xmotion.window);
 
     /* The pick moved "current" to the character it found. */
-    EXPECT_EQ(Eval(".t index current"), "1.0");
+    EXPECT_EQ(UnitEval(".t index current"), "1.0");
 }
 
 TEST_F(TagWidget, KeyAndVirtualEventsGoStraightToTheTags)
@@ -286,7 +265,7 @@ TEST_F(TagWidget, KeyAndVirtualEventsGoStraightToTheTags)
     SetCurrentTags(textPtr, {Tag(textPtr, "b")});
     Send(ButtonEvent(textPtr, ButtonPress, 1, 0));
     Send(VirtualEventNamed(textPtr, "Foo"));
-    EXPECT_EQ(Eval("set ::log"), "{b foo}");
+    EXPECT_EQ(UnitEval("set ::log"), "{b foo}");
 }
 
 TEST_F(TagWidget, TagBindEventPassesMoreNamesThanFitOnTheStack)
@@ -295,29 +274,29 @@ TEST_F(TagWidget, TagBindEventPassesMoreNamesThanFitOnTheStack)
     std::string expect;
     for (int i = 0; i < 12; i++) {
 	std::string name = "t" + std::to_string(i);
-	Eval(".t tag bind " + name + " <<Foo>> {lappend ::log " + name + "}");
+	UnitEval(".t tag bind " + name + " <<Foo>> {lappend ::log " + name + "}");
 	tags.push_back(Tag(textPtr, name.c_str()));
 	expect += (i ? " " : "") + name;
     }
     SetCurrentTags(textPtr, tags);
     Send(VirtualEventNamed(textPtr, "Foo"));
-    EXPECT_EQ(Eval("set ::log"), expect);
+    EXPECT_EQ(UnitEval("set ::log"), expect);
 }
 
 TEST_F(TagWidget, SelBindingsReachEveryPeersSelTag)
 {
-    Eval(".t peer create .p; .t tag bind sel <<Foo>> {lappend ::log %W}");
-    TkText *peerPtr = Widget(".p");
+    UnitEval(".t peer create .p; .t tag bind sel <<Foo>> {lappend ::log %W}");
+    TkText *peerPtr = UnitWidget(".p");
     SetCurrentTags(peerPtr, {peerPtr->selTagPtr});
     XEvent event = VirtualEventNamed(peerPtr, "Foo");
     TkTextBindProc(peerPtr, &event);
-    EXPECT_EQ(Eval("set ::log"), ".p");
+    EXPECT_EQ(UnitEval("set ::log"), ".p");
 }
 
 TEST_F(TagWidget, BindingThatDestroysTheWidgetLeavesTheRecordHeld)
 {
-    Eval(".t tag bind a <<Foo>> {destroy .t}");
-    Eval(".t tag bind b <<Foo>> {lappend ::log b}");
+    UnitEval(".t tag bind a <<Foo>> {destroy .t}");
+    UnitEval(".t tag bind b <<Foo>> {lappend ::log b}");
     SetCurrentTags(textPtr, {Tag(textPtr, "a"), Tag(textPtr, "b")});
     textPtr->refCount++;
     Send(VirtualEventNamed(textPtr, "Foo"));
@@ -328,7 +307,7 @@ TEST_F(TagWidget, BindingThatDestroysTheWidgetLeavesTheRecordHeld)
 
 TEST_F(TagWidget, PickStopsWhenALeaveScriptDestroysTheWidget)
 {
-    Eval(".t tag bind a <Leave> {destroy .t}");
+    UnitEval(".t tag bind a <Leave> {destroy .t}");
     SetCurrentTags(textPtr, {Tag(textPtr, "a")});
     textPtr->refCount++;
     Send(CrossingEvent(textPtr, LeaveNotify, 0, NotifyNormal));
@@ -341,7 +320,7 @@ TEST_F(TagWidget, PickStopsWhenALeaveScriptDestroysTheWidget)
 TEST_F(TagWidget, PickOfADestroyedWidgetDoesNothing)
 {
     textPtr->refCount++;
-    Eval("destroy .t");
+    UnitEval("destroy .t");
     XEvent event;
     memset(&event, 0, sizeof(event));
     event.type = EnterNotify;
@@ -352,28 +331,28 @@ TEST_F(TagWidget, PickOfADestroyedWidgetDoesNothing)
 
 TEST_F(TagWidget, LeaveScriptMayDeleteATagBeingLeft)
 {
-    Eval(".t tag bind a <Leave> {.t tag delete b c}");
+    UnitEval(".t tag bind a <Leave> {.t tag delete b c}");
     BindLog({"b", "c"}, "<Leave>", "leave");
     SetCurrentTags(textPtr, {Tag(textPtr, "a"), Tag(textPtr, "b"),
 	    Tag(textPtr, "c")});
     Send(CrossingEvent(textPtr, LeaveNotify, 0, NotifyNormal));
-    EXPECT_EQ(Eval(".t tag names"), "sel a");
+    EXPECT_EQ(UnitEval(".t tag names"), "sel a");
     EXPECT_EQ(textPtr->numCurTags, 0);
 }
 
 TEST_F(TagWidget, DeletingATagTakesItOutOfEveryPeersArray)
 {
-    Eval(".t peer create .p");
-    TkText *peerPtr = Widget(".p");
+    UnitEval(".t peer create .p");
+    TkText *peerPtr = UnitWidget(".p");
     SetCurrentTags(textPtr, {Tag(textPtr, "a"), Tag(textPtr, "b")});
     SetCurrentTags(peerPtr, {Tag(textPtr, "b"), Tag(textPtr, "c")});
-    Eval(".p tag delete b");
+    UnitEval(".p tag delete b");
     EXPECT_EQ(CurrentTagNames(textPtr), std::vector<std::string>{"a"});
     EXPECT_EQ(CurrentTagNames(peerPtr), std::vector<std::string>{"c"});
 
     /* An array emptied by deletion is still freed by the next pick (the
      * leak check of the sanitizer build sees it otherwise). */
-    Eval(".t tag delete a");
+    UnitEval(".t tag delete a");
     EXPECT_EQ(textPtr->numCurTags, 0);
     Send(CrossingEvent(textPtr, LeaveNotify, 0, NotifyNormal));
     EXPECT_EQ(textPtr->curTagArrayPtr, nullptr);
@@ -400,7 +379,7 @@ AllTags(TkSharedText *sharedTextPtr)
 
 TEST_F(TagWidget, PrioritiesStayDenseAndDistinct)
 {
-    Eval(".t peer create .p");
+    UnitEval(".t peer create .p");
     const char *paths[] = {".t", ".p"};
     const char *ops[] = {"raise", "lower", "delete", "configure"};
     std::mt19937 random(20240611);
@@ -417,7 +396,7 @@ TEST_F(TagWidget, PrioritiesStayDenseAndDistinct)
 	if ((op == "raise" || op == "lower") && random() % 2) {
 	    script += " " + other;
 	}
-	Eval("catch {" + script + "}");
+	UnitEval("catch {" + script + "}");
 
 	TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
 	std::vector<TkTextTag *> tags = AllTags(sharedTextPtr);
@@ -435,7 +414,7 @@ TEST_F(TagWidget, PrioritiesStayDenseAndDistinct)
     }
 
     /* A peer going takes its "sel" tag's priority with it. */
-    Eval("destroy .p");
+    UnitEval("destroy .p");
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
     std::vector<int> seen(sharedTextPtr->numTags, 0);
     for (TkTextTag *tagPtr : AllTags(sharedTextPtr)) {
@@ -447,7 +426,7 @@ TEST_F(TagWidget, PrioritiesStayDenseAndDistinct)
 
 TEST_F(TagWidget, ConfigureConvertsAndClampsTheNumbers)
 {
-    Eval(".t tag configure a -spacing1 -5 -spacing2 3 -spacing3 -1"
+    UnitEval(".t tag configure a -spacing1 -5 -spacing2 3 -spacing3 -1"
 	    " -borderwidth -3 -relief raised -justify center -lmargin1 7"
 	    " -offset -2 -overstrike on -underline 0 -elide yes -wrap w"
 	    " -tabstyle wordp");
@@ -471,7 +450,7 @@ TEST_F(TagWidget, ConfigureConvertsAndClampsTheNumbers)
 
 TEST_F(TagWidget, ConfigureSaturatesHugeDistances)
 {
-    Eval(".t tag configure a -lmargin1 1e30 -offset -1e30c -spacing1 1e12i"
+    UnitEval(".t tag configure a -lmargin1 1e30 -offset -1e30c -spacing1 1e12i"
 	    " -rmargin 2147483646");
     TkTextTag *tagPtr = Tag(textPtr, "a");
     EXPECT_EQ(tagPtr->lMargin1, INT_MAX);
@@ -490,13 +469,13 @@ TEST_F(TagWidget, ConfigureDisplayFlags)
 {
     TkTextTag *tagPtr = Tag(textPtr, "a");
     EXPECT_FALSE(tagPtr->affectsDisplay);
-    Eval(".t tag configure a -underline 1");
+    UnitEval(".t tag configure a -underline 1");
     EXPECT_TRUE(tagPtr->affectsDisplay);
     EXPECT_FALSE(tagPtr->affectsDisplayGeometry);
-    Eval(".t tag configure a -underline {} -wrap none");
+    UnitEval(".t tag configure a -underline {} -wrap none");
     EXPECT_TRUE(tagPtr->affectsDisplay);
     EXPECT_TRUE(tagPtr->affectsDisplayGeometry);
-    Eval(".t tag configure a -wrap {}");
+    UnitEval(".t tag configure a -wrap {}");
     EXPECT_FALSE(tagPtr->affectsDisplay);
     EXPECT_FALSE(tagPtr->affectsDisplayGeometry);
 }
@@ -504,10 +483,10 @@ TEST_F(TagWidget, ConfigureDisplayFlags)
 TEST_F(TagWidget, EmptyTabsFreeTheStops)
 {
     TkTextTag *tagPtr = Tag(textPtr, "a");
-    Eval(".t tag configure a -tabs {1c 2c}");
+    UnitEval(".t tag configure a -tabs {1c 2c}");
     ASSERT_NE(tagPtr->tabArrayPtr, nullptr);
     EXPECT_EQ(tagPtr->tabArrayPtr->numTabs, 2);
-    Eval(".t tag configure a -tabs {}");
+    UnitEval(".t tag configure a -tabs {}");
     EXPECT_EQ(tagPtr->tabArrayPtr, nullptr);
     EXPECT_EQ(tagPtr->tabStringPtr, nullptr);
 }
@@ -515,18 +494,18 @@ TEST_F(TagWidget, EmptyTabsFreeTheStops)
 TEST_F(TagWidget, FailedTabsKeepTheOldStops)
 {
     TkTextTag *tagPtr = Tag(textPtr, "a");
-    Eval(".t tag configure a -tabs {1c 2c 3c}");
+    UnitEval(".t tag configure a -tabs {1c 2c 3c}");
     EXPECT_NE(Tcl_EvalEx(UnitInterp(), ".t tag configure a -tabs 0", -1, 0),
 	    TCL_OK);
     ASSERT_NE(tagPtr->tabArrayPtr, nullptr);
     EXPECT_EQ(tagPtr->tabArrayPtr->numTabs, 3);
-    EXPECT_EQ(Eval(".t tag cget a -tabs"), "1c 2c 3c");
+    EXPECT_EQ(UnitEval(".t tag cget a -tabs"), "1c 2c 3c");
 }
 
 TEST_F(TagWidget, FailedConversionKeepsTheOldNumber)
 {
     TkTextTag *tagPtr = Tag(textPtr, "a");
-    Eval(".t tag configure a -relief groove");
+    UnitEval(".t tag configure a -relief groove");
     EXPECT_NE(Tcl_EvalEx(UnitInterp(),
 	    ".t tag configure a -relief bogus -spacing1 4", -1, 0), TCL_OK);
     EXPECT_EQ(tagPtr->relief, TK_RELIEF_GROOVE);
@@ -547,14 +526,14 @@ TEST_F(TagWidget, SelOptionsFollowTheTagEvenWhenConfigureFails)
     EXPECT_EQ(textPtr->selFgColorPtr, selPtr->fgColor);
     EXPECT_EQ(textPtr->selBorderWidthPtr, selPtr->borderWidthPtr);
     EXPECT_EQ(textPtr->selBorderWidth, 3);
-    EXPECT_EQ(Eval(".t cget -selectbackground"), "green");
+    EXPECT_EQ(UnitEval(".t cget -selectbackground"), "green");
 
     /* A failing Tk_SetOptions after a changed colour. */
     EXPECT_NE(Tcl_EvalEx(UnitInterp(),
 	    ".t tag configure sel -background blue -foreground nocolor", -1, 0),
 	    TCL_OK);
     EXPECT_EQ(textPtr->selBorder, selPtr->border);
-    EXPECT_EQ(Eval(".t cget -selectbackground"), "blue");
+    EXPECT_EQ(UnitEval(".t cget -selectbackground"), "blue");
 }
 
 /* ------------------------------------------------------------------ */
