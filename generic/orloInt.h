@@ -1002,6 +1002,23 @@ struct TkText {
     XColor *edgeColor;		/* -edgecolor. */
 };
 
+/* A wide count narrowed to int, saturating instead of wrapping. */
+inline int
+TkTextClampInt(long long value)
+{
+    return (value > INT_MAX) ? INT_MAX : (value < INT_MIN) ? INT_MIN
+	    : static_cast<int>(value);
+}
+
+/* Whether the widget's window or display is gone, or its destruction has
+ * begun: code that ran a script checks this before going on. */
+inline bool
+TkTextDisplayGone(const TkText *textPtr)
+{
+    return textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)
+	    || textPtr->dInfoPtr == nullptr;
+}
+
 /*
  * ----------------------------------------------------------------------
  * Holders.

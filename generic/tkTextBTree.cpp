@@ -92,19 +92,6 @@ enum : int {
  * ----------------------------------------------------------------------
  */
 
-/* Narrows a wide count to int, saturating instead of wrapping. */
-static int
-ClampInt(long long value)
-{
-    if (value > INT_MAX) {
-	return INT_MAX;
-    }
-    if (value < INT_MIN) {
-	return INT_MIN;
-    }
-    return (int) value;
-}
-
 /*
  * ResizeBlock --
  *	Gives a Tcl block the new size, keeping its head; size 0 frees it
@@ -645,7 +632,7 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
     if (resize) {
 	ResizeNodeArrays(nodePtr, treePtr->pixelReferences, newReferences);
     }
-    nodePtr->numPixels[ref] = ClampInt(pixels);
+    nodePtr->numPixels[ref] = TkTextClampInt(pixels);
     nodePtr->numLinesVisible[ref] = nodePtr->numLines;
 }
 
@@ -1026,7 +1013,7 @@ TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr)
 	    index += nodePtr2->numPixels[ref];
 	}
     }
-    return ClampInt(index);
+    return TkTextClampInt(index);
 }
 
 /* Sets one line's height in slot ref and corrects the sums above it. */
@@ -1038,7 +1025,7 @@ AdjustLineHeight(TkTextLine *linePtr, int ref, int newPixelHeight)
 
     for (Node *nodePtr = linePtr->parentPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
-	nodePtr->numPixels[ref] = ClampInt(nodePtr->numPixels[ref] + delta);
+	nodePtr->numPixels[ref] = TkTextClampInt(nodePtr->numPixels[ref] + delta);
     }
     linePtr->pixels[ref].height = newPixelHeight;
 }
@@ -1502,7 +1489,7 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
 	}
     }
     for (int i = 0; i < references; i++) {
-	nodePtr->numPixels[i] = ClampInt(pixels[i]);
+	nodePtr->numPixels[i] = TkTextClampInt(pixels[i]);
     }
 
     Summary **linkPtr = &nodePtr->summaryPtr;
@@ -1772,7 +1759,7 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numLines += newLines;
 	for (int i = 0; i < references; i++) {
-	    nodePtr->numPixels[i] = ClampInt(nodePtr->numPixels[i]
+	    nodePtr->numPixels[i] = TkTextClampInt(nodePtr->numPixels[i]
 		    + addedPixels[i]);
 	    nodePtr->numLinesVisible[i] += newLines;
 	}
@@ -2044,7 +2031,7 @@ TkBTreeLineLength(TkTextLine *linePtr)
 	    segPtr = segPtr->nextPtr) {
 	length += segPtr->size;
     }
-    return ClampInt(length);
+    return TkTextClampInt(length);
 }
 
 /*
@@ -2263,16 +2250,16 @@ CheckNodeConsistency(Node *nodePtr, int references)
     }
     if (numLines != nodePtr->numLines) {
 	Tcl_Panic("CheckNodeConsistency: mismatch in numLines (%d %d)",
-		ClampInt(numLines), nodePtr->numLines);
+		TkTextClampInt(numLines), nodePtr->numLines);
     }
     for (int i = 0; i < references; i++) {
-	if (ClampInt(numPixels[i]) != nodePtr->numPixels[i]) {
+	if (TkTextClampInt(numPixels[i]) != nodePtr->numPixels[i]) {
 	    Tcl_Panic("CheckNodeConsistency: mismatch in numPixels (%d %d) for widget (%d)",
-		    ClampInt(numPixels[i]), nodePtr->numPixels[i], i);
+		    TkTextClampInt(numPixels[i]), nodePtr->numPixels[i], i);
 	}
 	if (numLinesVisible[i] != nodePtr->numLinesVisible[i]) {
 	    Tcl_Panic("CheckNodeConsistency: mismatch in numLinesVisible (%d %d)",
-		    ClampInt(numLinesVisible[i]), nodePtr->numLinesVisible[i]);
+		    TkTextClampInt(numLinesVisible[i]), nodePtr->numLinesVisible[i]);
 	}
     }
 

@@ -70,22 +70,6 @@ IsToggle(const TkTextSegment *segPtr)
 	    || segPtr->typePtr == &tkTextToggleOffType;
 }
 
-/* A wide value brought into the range of int. */
-static inline int
-ClampInt(long long value)
-{
-    return (value > INT_MAX) ? INT_MAX : (value < INT_MIN) ? INT_MIN
-	    : static_cast<int>(value);
-}
-
-/* Whether the widget's window is gone or its destruction has begun. */
-static inline bool
-TextGone(const TkText *textPtr)
-{
-    return textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)
-	    || textPtr->dInfoPtr == nullptr;
-}
-
 /* The widget's last line: its end line, or the document's final line. */
 static TkTextLine *
 WidgetLastLine(const TkText *textPtr)
@@ -471,7 +455,7 @@ TabStopLocation(const TkText *textPtr, const TkTextTabArray *tabArrayPtr,
 {
     if (NoTabStops(tabArrayPtr)) {
 	*alignPtr = LEFT;
-	return ClampInt(static_cast<long long>(TkTextDefaultTabWidth(textPtr))
+	return TkTextClampInt(static_cast<long long>(TkTextDefaultTabWidth(textPtr))
 		* (static_cast<long long>(i) + 1));
     }
     int numTabs = tabArrayPtr->numTabs;
@@ -567,7 +551,7 @@ NextTabStop(const TkText *textPtr, const TkTextTabArray *tabArrayPtr,
 	tabSize = std::max(0LL, static_cast<long long>(stop) - x);
 	break;
     }
-    return std::max(ClampInt(tabSize), SpaceWidth(textPtr));
+    return std::max(TkTextClampInt(tabSize), SpaceWidth(textPtr));
 }
 
 /*
@@ -677,11 +661,11 @@ AdjustForTab(TkText *textPtr, const TkTextTabArray *tabArrayPtr, int index,
 	}
     }
 
-    int delta = std::max(ClampInt(desired - x), SpaceWidth(textPtr));
+    int delta = std::max(TkTextClampInt(desired - x), SpaceWidth(textPtr));
     for (TkTextDispChunk *c = nextPtr; c != nullptr; c = c->nextPtr) {
-	c->x = ClampInt(static_cast<long long>(c->x) + delta);
+	c->x = TkTextClampInt(static_cast<long long>(c->x) + delta);
     }
-    chunkPtr->width = ClampInt(static_cast<long long>(chunkPtr->width)
+    chunkPtr->width = TkTextClampInt(static_cast<long long>(chunkPtr->width)
 	    + delta);
 }
 
@@ -1059,7 +1043,7 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
 	}
 	lastChunkPtr = thisPtr;
 	lastChunkIndex = state.curIndex;
-	x = ClampInt(static_cast<long long>(x) + thisPtr->width);
+	x = TkTextClampInt(static_cast<long long>(x) + thisPtr->width);
 	if (thisPtr->breakIndex > 0) {
 	    breakChunkPtr = thisPtr;
 	    breakIndex = state.curIndex;
@@ -1146,14 +1130,14 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
 	    + lastChunkPtr->width;
     int indent = 0;
     if (justify == TK_JUSTIFY_RIGHT) {
-	indent = ClampInt(maxX - length);
+	indent = TkTextClampInt(maxX - length);
     } else if (justify == TK_JUSTIFY_CENTER) {
-	indent = ClampInt((maxX - length) / 2);
+	indent = TkTextClampInt((maxX - length) / 2);
     }
 
     int ascent = 0, descent = 0, minHeight = 0;
     for (TkTextDispChunk *c = dlPtr->chunkPtr; c != nullptr; c = c->nextPtr) {
-	c->x = ClampInt(static_cast<long long>(c->x) + indent);
+	c->x = TkTextClampInt(static_cast<long long>(c->x) + indent);
 	dlPtr->byteCount += c->numBytes;
 	ascent = std::max(ascent, c->minAscent);
 	descent = std::max(descent, c->minDescent);
@@ -1178,9 +1162,9 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
     dlPtr->baseline += dlPtr->spaceAbove;
     dlPtr->height += dlPtr->spaceAbove + dlPtr->spaceBelow;
 
-    dlPtr->length = ClampInt(static_cast<long long>(lastChunkPtr->x)
+    dlPtr->length = TkTextClampInt(static_cast<long long>(lastChunkPtr->x)
 	    + lastChunkPtr->width);
-    dlPtr->length = std::max(dlPtr->length, ClampInt(
+    dlPtr->length = std::max(dlPtr->length, TkTextClampInt(
 	    static_cast<long long>(textPtr->edgeColumn) * textPtr->charWidth));
     if (indexPtr->byteIndex == 0) {
 	dlPtr->flags |= LINE_START;
@@ -1343,7 +1327,7 @@ MeasureChars(Tk_Font tkfont, const char *source, int /*maxBytes*/,
 	    int limit = (maxX >= 0) ? maxX - curX : -1;
 	    int bytesThatFit = Tk_MeasureChars(tkfont, start, mustMeasure,
 		    limit, flags, &width);
-	    curX = ClampInt(static_cast<long long>(curX) + width);
+	    curX = TkTextClampInt(static_cast<long long>(curX) + width);
 	    start += bytesThatFit;
 	    if (bytesThatFit < mustMeasure) {
 		break;
@@ -1521,7 +1505,7 @@ CharBboxProc(TkText * /*textPtr*/, TkTextDispChunk *chunkPtr, int byteIndex,
 	int *widthPtr, int *heightPtr)
 {
     const CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
-    int maxX = ClampInt(static_cast<long long>(chunkPtr->x) + chunkPtr->width);
+    int maxX = TkTextClampInt(static_cast<long long>(chunkPtr->x) + chunkPtr->width);
 
     CharChunkMeasureChars(chunkPtr, nullptr, 0, 0,
 	    std::min(byteIndex, ciPtr->numBytes), chunkPtr->x, -1, 0, xPtr);
@@ -2173,7 +2157,7 @@ void
 TkTextRelayoutWindow(TkText *textPtr, int mask)
 {
     TkTextDebug("***** TkTextRelayoutWindow");
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -2445,16 +2429,16 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
     if (dInfoPtr->flags & DINFO_RELAYOUT_WINDOW) {
 	dInfoPtr->flags &= ~DINFO_RELAYOUT_WINDOW;
 	TkTextDebug("DINFO_RELAYOUT_WINDOW %s", Tk_PathName(textPtr->tkwin));
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
 	TkTextRelayoutWindow(textPtr, TK_TEXT_LINE_GEOMETRY);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
     }
     TkTextLexPending(textPtr->sharedTextPtr);
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     dInfoPtr = textPtr->dInfoPtr;
@@ -2669,7 +2653,7 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 	}
 	width = std::min<long long>(width, MAX_FILL_WIDTH);
 	if (width > 0) {
-	    Tk_3DHorizontalBevel(tkwin, pixmap, svPtr->border, ClampInt(x), y,
+	    Tk_3DHorizontalBevel(tkwin, pixmap, svPtr->border, TkTextClampInt(x), y,
 		    static_cast<int>(width), svPtr->borderWidth, leftBevel,
 		    rightBevel, top ? 1 : 0, svPtr->relief);
 	}
@@ -2677,7 +2661,7 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
     auto vertical = [&](const StyleValues *svPtr, long long x, int y,
 	    int leftBevel) {
 	Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-		ClampInt(x + xOffset), y, svPtr->borderWidth,
+		TkTextClampInt(x + xOffset), y, svPtr->borderWidth,
 		svPtr->borderWidth, leftBevel, svPtr->relief);
     };
 
@@ -2779,15 +2763,15 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 		rightX = leftX + MAX_FILL_WIDTH;
 	    }
 	    XFillRectangle(display, pixmap, stylePtr->bgGC,
-		    ClampInt(leftX + xOffset), 0,
+		    TkTextClampInt(leftX + xOffset), 0,
 		    static_cast<unsigned>(rightX - leftX),
 		    static_cast<unsigned>(dlPtr->height));
 	    if (svPtr->relief != TK_RELIEF_FLAT && svPtr->border != nullptr) {
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			ClampInt(leftX + xOffset), 0, bw, dlPtr->height, 1,
+			TkTextClampInt(leftX + xOffset), 0, bw, dlPtr->height, 1,
 			svPtr->relief);
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			ClampInt(rightX - bw + xOffset), 0, bw, dlPtr->height,
+			TkTextClampInt(rightX - bw + xOffset), 0, bw, dlPtr->height,
 			0, svPtr->relief);
 	    }
 	}
@@ -2813,7 +2797,7 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
     if (x + chunkPtr->width <= 0 || x >= dInfoPtr->maxX) {
 	x = -chunkPtr->width;
     }
-    return ClampInt(x);
+    return TkTextClampInt(x);
 }
 
 /*
@@ -2836,7 +2820,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     DisplayLineBackground(textPtr, dlPtr, prevPtr, pixmap);
 
     if (textPtr->edgeColumn > 0) {
-	int edgeX = ClampInt(static_cast<long long>(dInfoPtr->x)
+	int edgeX = TkTextClampInt(static_cast<long long>(dInfoPtr->x)
 		- dInfoPtr->curXPixelOffset
 		+ static_cast<long long>(textPtr->edgeColumn)
 		* textPtr->charWidth);
@@ -3166,7 +3150,7 @@ FinishRedisplay(TkText *textPtr)
 	if (dInfoPtr->lineUpdateTimer == nullptr) {
 	    TkTextDebug("DINFO_UPDATE_METRICS %s",
 		    Tk_PathName(textPtr->tkwin));
-	    if (TextGone(textPtr)) {
+	    if (TkTextDisplayGone(textPtr)) {
 		return;
 	    }
 	    TkTextStartMetricTimer(textPtr, 1);
@@ -3176,7 +3160,7 @@ FinishRedisplay(TkText *textPtr)
 	textPtr->flags &= ~UPDATE_SCROLLBARS;
 	if (textPtr->yScrollCmd != nullptr) {
 	    TkTextGetYView(textPtr->interp, textPtr, 1);
-	    if (TextGone(textPtr)) {
+	    if (TkTextDisplayGone(textPtr)) {
 		return;
 	    }
 	}
@@ -3202,7 +3186,7 @@ DisplayText(ClientData clientData) noexcept
     TkText *textPtr = static_cast<TkText *>(clientData);
     TextHold hold(textPtr);
 
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     Tcl_Interp *interp = textPtr->interp;
@@ -3210,7 +3194,7 @@ DisplayText(ClientData clientData) noexcept
 
     if (tkTextDebug) {
 	Tcl_SetVar2(interp, "tk_textRelayout", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
     }
@@ -3218,7 +3202,7 @@ DisplayText(ClientData clientData) noexcept
     if (!Tk_IsMapped(textPtr->tkwin) || dInfoPtr->maxX <= dInfoPtr->x
 	    || dInfoPtr->maxY <= dInfoPtr->y) {
 	TkTextUpdateDisplayInfo(textPtr);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
 	ClearRedrawPending(textPtr);
@@ -3228,7 +3212,7 @@ DisplayText(ClientData clientData) noexcept
     dInfoPtr->numRedisplays++;
     if (tkTextDebug) {
 	Tcl_SetVar2(interp, "tk_textRedraw", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
     }
@@ -3242,20 +3226,20 @@ DisplayText(ClientData clientData) noexcept
 	dInfoPtr->insertLineNum = lineNum;
 	dInfoPtr->insertByteIndex = index.byteIndex;
 	TkTextSendVirtualEvent(textPtr, "TextInsertionCursorMoved");
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
     }
     while (textPtr->dInfoPtr->flags & REPICK_NEEDED) {
 	textPtr->dInfoPtr->flags &= ~REPICK_NEEDED;
 	TkTextPickCurrent(textPtr, &textPtr->pickEvent);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
     }
 
     TkTextUpdateDisplayInfo(textPtr);
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     dInfoPtr = textPtr->dInfoPtr;
@@ -3312,7 +3296,7 @@ TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk * /*chunkPtr*/,
 	return;
     }
     Tk_SetCaretPos(textPtr->tkwin, x - halfWidth, screenY, height);
-    int width = ClampInt(static_cast<long long>(charWidth)
+    int width = TkTextClampInt(static_cast<long long>(charWidth)
 	    + textPtr->insertWidth);
     if (width <= 0 || height <= 0) {
 	return;

@@ -38,22 +38,6 @@ static void AsyncUpdateYScrollbar(ClientData clientData) noexcept;
  * ----------------------------------------------------------------------
  */
 
-/* A wide value brought into the range of int. */
-static inline int
-ClampInt(long long value)
-{
-    return (value > INT_MAX) ? INT_MAX : (value < INT_MIN) ? INT_MIN
-	    : static_cast<int>(value);
-}
-
-/* Whether the widget's window is gone or its destruction has begun. */
-static inline bool
-TextGone(const TkText *textPtr)
-{
-    return textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)
-	    || textPtr->dInfoPtr == nullptr;
-}
-
 /* The index at byte 0 of linePtr, for the widget. */
 static TkTextIndex
 LineStart(TkText *textPtr, TkTextLine *linePtr)
@@ -92,7 +76,7 @@ UpdateDisplay(TkText *textPtr)
 	    && (textPtr->dInfoPtr->flags & DINFO_OUT_OF_DATE)) {
 	TkTextUpdateDisplayInfo(textPtr);
     }
-    return !TextGone(textPtr);
+    return !TkTextDisplayGone(textPtr);
 }
 
 /*
@@ -115,7 +99,7 @@ DLineByteOffset(TkText *textPtr, const DLine *dlPtr,
 	    linePtr = TkBTreeNextLine(textPtr, linePtr)) {
 	count += TkBTreeLineLength(linePtr);
     }
-    return ClampInt(count + indexPtr->byteIndex);
+    return TkTextClampInt(count + indexPtr->byteIndex);
 }
 
 /*
@@ -158,7 +142,7 @@ LineEndWithoutDisplay(TkText *textPtr, TkTextIndex *indexPtr, int end,
 {
     if (xOffset != nullptr) {
 	TkTextIndex start = LineStart(textPtr, indexPtr->linePtr);
-	*xOffset = ClampInt(static_cast<long long>(TkTextIndexCount(textPtr,
+	*xOffset = TkTextClampInt(static_cast<long long>(TkTextIndexCount(textPtr,
 		&start, indexPtr, COUNT_DISPLAY_INDICES))
 		* std::max(textPtr->charWidth, 1));
     }
@@ -242,7 +226,7 @@ AsyncUpdateYScrollbar(ClientData clientData) noexcept
     if (textPtr->dInfoPtr != nullptr) {
 	textPtr->dInfoPtr->scrollbarTimer = nullptr;
     }
-    if (!TextGone(textPtr)) {
+    if (!TkTextDisplayGone(textPtr)) {
 	TkTextGetYView(textPtr->interp, textPtr, 1);
     }
     TkTextRelease(textPtr);
@@ -265,7 +249,7 @@ AsyncUpdateLineMetrics(ClientData clientData) noexcept
     if (dInfoPtr != nullptr) {
 	dInfoPtr->lineUpdateTimer = nullptr;
     }
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	TkTextRelease(textPtr);
 	return;
     }
@@ -282,7 +266,7 @@ AsyncUpdateLineMetrics(ClientData clientData) noexcept
     int lineNum = TkTextUpdateLineMetrics(textPtr,
 	    dInfoPtr->currentMetricUpdateLine, dInfoPtr->lastMetricUpdateLine,
 	    METRIC_SLICE_BUDGET);
-    if (TextGone(textPtr)) {
+    if (TkTextDisplayGone(textPtr)) {
 	TkTextRelease(textPtr);
 	return;
     }
@@ -400,7 +384,7 @@ TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
 	int height = CalculateDisplayLineHeight(textPtr, indexPtr, &bytes,
 		&merged);
 	if (height > 0) {
-	    pixelHeight = ClampInt(static_cast<long long>(pixelHeight) + height);
+	    pixelHeight = TkTextClampInt(static_cast<long long>(pixelHeight) + height);
 	    displayLines++;
 	}
 	mergedLines += merged;
@@ -594,12 +578,12 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 	return;
     }
     if (fromLine < 0) {
-	lineCount = ClampInt(toLine);
+	lineCount = TkTextClampInt(toLine);
 	fromLine = 0;
 	linePtr = TkBTreeFindLine(tree, textPtr, 0);
     }
     if (toLine > lastLine) {
-	lineCount = ClampInt(lineCount - (toLine - lastLine));
+	lineCount = TkTextClampInt(lineCount - (toLine - lastLine));
     }
     for (int i = 0; linePtr != nullptr && i <= lineCount; i++) {
 	linePtr->pixels[textPtr->pixelReference].epoch = 0;
@@ -608,7 +592,7 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 
     if (dInfoPtr->lineUpdateTimer == nullptr) {
 	dInfoPtr->currentMetricUpdateLine = fromLine;
-	dInfoPtr->lastMetricUpdateLine = ClampInt(static_cast<long long>(fromLine)
+	dInfoPtr->lastMetricUpdateLine = TkTextClampInt(static_cast<long long>(fromLine)
 		+ ((action == TK_TEXT_INVALIDATE_DELETE) ? 0 : lineCount) + 1);
 	TkTextStartMetricTimer(textPtr, METRIC_SLICE_DELAY);
 	return;
@@ -632,7 +616,7 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 	    return line;
 	}
 	if (action == TK_TEXT_INVALIDATE_INSERT) {
-	    return ClampInt(static_cast<long long>(line) + lineCount);
+	    return TkTextClampInt(static_cast<long long>(line) + lineCount);
 	}
 	if (action == TK_TEXT_INVALIDATE_DELETE) {
 	    return std::max(fromLine + 1, line - lineCount);
@@ -641,7 +625,7 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
     };
     current = shift(current);
     last = shift(last);
-    int end = ClampInt(static_cast<long long>(fromLine)
+    int end = TkTextClampInt(static_cast<long long>(fromLine)
 	    + ((action == TK_TEXT_INVALIDATE_DELETE) ? 0 : lineCount) + 1);
     if (!wrapped) {
 	current = std::min(current, fromLine);
@@ -702,7 +686,7 @@ TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr)
 	    return pixels;
 	}
 	if (height > 0) {
-	    pixels = ClampInt(static_cast<long long>(pixels) + height);
+	    pixels = TkTextClampInt(static_cast<long long>(pixels) + height);
 	}
 	if (TkTextIndexCmp(&next, indexPtr) == 0) {
 	    return pixels;
@@ -1065,7 +1049,7 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
     if (!TkTextIsLineVisible(textPtr, index.linePtr)) {
 	TkTextLine *visiblePtr = TkTextNearestVisibleLine(textPtr,
 		index.linePtr);
-	if (TextGone(textPtr)) {
+	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
 	if (visiblePtr == nullptr) {
@@ -1167,7 +1151,7 @@ YScrollByPixels(TkText *textPtr, int offset)
 		- dInfoPtr->newTopPixelOffset - offset;
 	TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
 	TkTextIndex top = textPtr->topIndex;
-	MeasureUp(textPtr, &top, ClampInt(distance), &textPtr->topIndex,
+	MeasureUp(textPtr, &top, TkTextClampInt(distance), &textPtr->topIndex,
 		&dInfoPtr->newTopPixelOffset);
     } else if (offset > 0) {
 	long long remaining = static_cast<long long>(offset)
@@ -1309,7 +1293,7 @@ TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	newOffset += count;
 	break;
     }
-    dInfoPtr->newXPixelOffset = ClampInt(newOffset);
+    dInfoPtr->newXPixelOffset = TkTextClampInt(newOffset);
     dInfoPtr->flags |= DINFO_OUT_OF_DATE;
     TkTextEventuallyRedisplay(textPtr);
     return TCL_OK;
@@ -1395,7 +1379,7 @@ TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    pixels = height * 3 / 4;
 	    pixels = std::max(pixels, std::min(charHeight, height));
 	}
-	YScrollByPixels(textPtr, ClampInt(count * pixels));
+	YScrollByPixels(textPtr, TkTextClampInt(count * pixels));
 	break;
     }
     case TKTEXT_SCROLL_PIXELS:
@@ -1461,16 +1445,16 @@ TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	dInfoPtr->scanMarkX = x;
     } else if (newX > limit) {
 	newX = limit;
-	dInfoPtr->scanMarkXPixel = ClampInt(limit);
+	dInfoPtr->scanMarkXPixel = TkTextClampInt(limit);
 	dInfoPtr->scanMarkX = x;
     }
-    dInfoPtr->newXPixelOffset = ClampInt(newX);
+    dInfoPtr->newXPixelOffset = TkTextClampInt(newX);
 
-    int totalY = ClampInt(static_cast<long long>(gain)
+    int totalY = TkTextClampInt(static_cast<long long>(gain)
 	    * (static_cast<long long>(dInfoPtr->scanMarkY) - y));
     if (totalY != dInfoPtr->scanTotalYScroll) {
 	TkTextIndex oldTop = textPtr->topIndex;
-	YScrollByPixels(textPtr, ClampInt(static_cast<long long>(totalY)
+	YScrollByPixels(textPtr, TkTextClampInt(static_cast<long long>(totalY)
 		- dInfoPtr->scanTotalYScroll));
 	dInfoPtr->scanTotalYScroll = totalY;
 	if (TkTextIndexCmp(&oldTop, &textPtr->topIndex) == 0) {
@@ -1542,7 +1526,7 @@ TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	}
 	newOffset = (delta > width / 3) ? x - width / 2 : newOffset + delta;
     }
-    dInfoPtr->newXPixelOffset = ClampInt(newOffset);
+    dInfoPtr->newXPixelOffset = TkTextClampInt(newOffset);
     dInfoPtr->flags |= DINFO_OUT_OF_DATE;
     TkTextEventuallyRedisplay(textPtr);
     return TCL_OK;
@@ -1568,7 +1552,7 @@ DlineIndexOfX(TkText *textPtr, DLine *dlPtr, int x, TkTextIndex *indexPtr)
 
     *indexPtr = dlPtr->index;
     indexPtr->textPtr = textPtr;
-    x = ClampInt(static_cast<long long>(x) - dInfoPtr->x
+    x = TkTextClampInt(static_cast<long long>(x) - dInfoPtr->x
 	    + dInfoPtr->curXPixelOffset);
     TkTextDispChunk *chunkPtr = dlPtr->chunkPtr;
     if (chunkPtr == nullptr || x == 0) {
@@ -1679,7 +1663,7 @@ TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr)
     }
     DLine *dlPtr = TkTextLayoutDLine(textPtr, indexPtr);
 
-    DlineIndexOfX(textPtr, dlPtr, ClampInt(static_cast<long long>(xOffset)
+    DlineIndexOfX(textPtr, dlPtr, TkTextClampInt(static_cast<long long>(xOffset)
 	    + dInfoPtr->x - dInfoPtr->curXPixelOffset), indexPtr);
     TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
 }
@@ -1766,7 +1750,7 @@ TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *indexPtr, int end,
 		} else {
 		    for (TkTextDispChunk *c = dlPtr->chunkPtr; c != nullptr;
 			    c = c->nextPtr) {
-			*xOffset = ClampInt(static_cast<long long>(c->x)
+			*xOffset = TkTextClampInt(static_cast<long long>(c->x)
 				+ c->width);
 		    }
 		}
@@ -1818,7 +1802,7 @@ TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
 	    dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow,
 	    dlPtr->baseline - dlPtr->spaceAbove, xPtr, yPtr, widthPtr,
 	    heightPtr);
-    *xPtr = ClampInt(static_cast<long long>(*xPtr) + dInfoPtr->x
+    *xPtr = TkTextClampInt(static_cast<long long>(*xPtr) + dInfoPtr->x
 	    - dInfoPtr->curXPixelOffset);
     if (charWidthPtr != nullptr) {
 	*charWidthPtr = *widthPtr;
@@ -1869,7 +1853,7 @@ TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
 	return -1;
     }
     int chunkX = (dlPtr->chunkPtr != nullptr) ? dlPtr->chunkPtr->x : 0;
-    *xPtr = ClampInt(static_cast<long long>(dInfoPtr->x) + chunkX
+    *xPtr = TkTextClampInt(static_cast<long long>(dInfoPtr->x) + chunkX
 	    - dInfoPtr->curXPixelOffset);
     *yPtr = dlPtr->y;
     *widthPtr = dlPtr->length - chunkX;
