@@ -5,6 +5,8 @@
  *	by number, line by pixel offset, number of a line, and inserting one
  *	line at a random place. Documents have no window and one client of
  *	15-pixel lines; lookups share one document per size.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,8 @@
 #	left to the lexer benchmark) and the Tk widget carries tags over the
 #	same token ranges. -quick uses a tenth of the file and of the
 #	repetitions, to try the script out.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

@@ -9,6 +9,8 @@
 #	fresh process for each widget kind.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/editing.tcl ?runs?
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

@@ -15,6 +15,8 @@
 #	    with the trace lines of one.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/lexer.tcl ?megabytes? ?keystrokes?
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

@@ -15,6 +15,8 @@
 #	slows both alike.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/lexers.tcl ?megabytes? ?runs? ?kind ...?
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

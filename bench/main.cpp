@@ -3,6 +3,8 @@
  *
  *	Entry of the benchmarks: one interpreter with Tk and orlo loaded,
  *	then Google Benchmark with the command line it was given.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <benchmark/benchmark.h>

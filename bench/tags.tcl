@@ -7,6 +7,8 @@
 #	(best of the runs) and orlo's time as a multiple of Tk's.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/tags.tcl ?runs?
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

@@ -4,6 +4,8 @@
 #	Fails unless Orlo_Init is the one code symbol the module exports:
 #	any other would let the dynamic linker bind another extension's or
 #	the application's calls to orlo's internals, or the other way round.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 if(NOT NM OR NOT MODULE)
     message(FATAL_ERROR "usage: cmake -DNM=nm -DMODULE=file -P CheckExports.cmake")

@@ -10,6 +10,8 @@
 #	    Orlo::Stubs		libtclstub8.6.a and libtkstub8.6.a
 #	    Orlo::TclTk		libtcl8.6 and libtk8.6 (programs only)
 #	and the variables ORLO_TK_PRIVATE_INCLUDE_DIRS and ORLO_TCLSH.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 set(ORLO_TCL_VERSION 8.6)
 

@@ -5,6 +5,8 @@
 #	it with the cpp lexer and lets you type, select with the mouse and
 #	scroll; the status line shows the cursor's line and column.
 #	scripts/demo.sh builds orlo and runs this.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 package require Tk
 package require orlo

@@ -7,6 +7,8 @@
  *	with the prototypes of the procedures that cross file boundaries.
  *	Everything here has hidden visibility; only Orlo_Init leaves the
  *	shared library.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_INT_H

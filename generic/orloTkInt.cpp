@@ -7,6 +7,8 @@
  *	orlo's shared header defines for itself, so the two never meet in one
  *	translation unit. The wrappers' opaque types keep tkInt.h out of the
  *	rest of the extension; orloTkInt.h includes nothing but tk.h.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "tkInt.h"

@@ -5,6 +5,8 @@
  *	clip regions, the focus highlight), seen through wrappers with opaque
  *	types. Only orloTkInt.cpp includes Tk's internal header; this one
  *	needs nothing beyond tk.h, so the shared header can include it.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_TK_INT_H

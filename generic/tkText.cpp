@@ -6,6 +6,8 @@
  *	document (TkSharedText) that its peers share; the widget record lives
  *	while any holder keeps a reference, so callbacks may outlive the
  *	window.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -6,6 +6,8 @@
  *	line or a pixel offset walks one path from the root. Lines are chains
  *	of segments; this file owns the character segments, the editing
  *	primitives (insert, delete, link, unlink) and the consistency checker.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

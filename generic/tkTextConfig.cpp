@@ -6,6 +6,8 @@
  *	of a widget with the geometry it asks for. A configuration that fails
  *	leaves the widget as it was: every value is checked before the first
  *	change is made outside the option record.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

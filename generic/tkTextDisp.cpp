@@ -9,6 +9,8 @@
  *	(the redisplay, the two timers of tkTextView.cpp) holds a reference
  *	on the widget; the display lines on screen are always those of
  *	consecutive positions from the widget's topIndex on.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -6,6 +6,8 @@
  *	folded and whether a line is hidden is kept per widget, in the line's
  *	client data, so each peer folds on its own. A fold block is a header
  *	with the lines after it whose level is higher than the header's.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -9,6 +9,8 @@
  *	before the next redraw, and a scan stops at the first line after it
  *	whose results did not change. Also here: the trace routine writing
  *	"dbwin" and the assertion report that the whole widget shares.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

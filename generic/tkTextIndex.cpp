@@ -9,6 +9,8 @@
  *	made here lie on a character boundary of their line, at most on its
  *	newline, and never past the first byte of the widget's final line
  *	(its end line, or the document's last line).
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -4,6 +4,8 @@
  *	Line markers shown in the symbol margins. A widget keeps its markers
  *	by name and, per symbol margin, a table from line to marker; both are
  *	created with the widget and emptied with it.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

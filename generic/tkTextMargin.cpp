@@ -4,6 +4,8 @@
  *	The six margins beside the text: line numbers, the fold margin and
  *	four symbol margins. A widget has no margin records yet; its margin
  *	fields stay NULL and every margin is zero wide.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -10,6 +10,8 @@
  *	reference on the widget it was made through: marks are matched to
  *	widgets by that pointer, so a destroyed widget's record must not be
  *	reused for a new widget while its marks exist.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -13,6 +13,8 @@
  *	bindings (<<Selection>>, <<Modified>>) is collected in a TextPending
  *	and delivered when the entry point is done with the tree and with
  *	every index it holds, still before the subcommand returns.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

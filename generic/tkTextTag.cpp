@@ -8,6 +8,8 @@
  *	has a private "sel" tag for its selection. Priorities of the table's
  *	tags and of every widget's "sel" tag stay distinct and dense in
  *	0..numTags-1.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -8,6 +8,8 @@
  *	tag used in one region costs nothing elsewhere in the tree. Here live
  *	the two toggle kinds, adding and removing tags over ranges, the toggle
  *	searches, the tags at a position and the elide test built on them.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -9,6 +9,8 @@
  *	and never stays above a positive maxdepth: the oldest groups are cut.
  *	An element being replayed belongs to neither list, so a script that
  *	empties the lists meanwhile frees nothing that is in use.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

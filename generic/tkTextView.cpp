@@ -10,6 +10,8 @@
  *	lineMetricUpdateEpoch; the timer visits every line from
  *	currentMetricUpdateLine up to lastMetricUpdateLine, wrapping past the
  *	last line, and each pending timer holds a widget reference.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -15,6 +15,8 @@
 #	paste or to drag the view, the mouse wheel; and the virtual events
 #	<<Cut>>, <<Copy>>, <<Paste>>, <<Clear>>, <<SelectAll>>, <<Undo>>
 #	and <<Redo>>.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 namespace eval ::Orlo {
     # State of the mouse gesture in progress, one set for all widgets:

@@ -4,6 +4,8 @@
 #	Builds orlo (installing what is missing first, as root) and opens
 #	the demo editor on the current display: scripts/demo.sh ?args?
 #	The arguments go to demo/demo.tcl.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 set -euo pipefail
 

@@ -3,6 +3,8 @@
 #	Sourced by test.sh and demo.sh: installs the Debian packages that
 #	building, testing and running orlo need, skipping apt when all of
 #	them are installed already. Needs root for the installation.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 ORLO_PACKAGES=(
     g++ make cmake tcl8.6-dev tk8.6-dev

@@ -9,6 +9,8 @@
 #
 #	ORLO_SANITIZE=1 in the environment also selects the sanitizer build.
 #	The exit status is the test suite's.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 set -euo pipefail
 

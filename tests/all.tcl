@@ -9,6 +9,8 @@
 #	Other options go to tcltest in each file (-match, -verbose, ...).
 #	Needs an X server (DISPLAY). Prints each file's report and a total,
 #	and exits with 1 if any file failed.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 set testDir [file dirname [file normalize [info script]]]
 set buildDir [file join [file dirname $testDir] build]

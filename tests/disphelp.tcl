@@ -4,6 +4,8 @@
 #	in a known font with no border or padding, so that geometry can be
 #	expressed in the font's own metrics; waiting for the background
 #	height update; and reading the window's pixels back through xwd.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 # Characters of 1 to 4 bytes and NUL (two bytes, C0 80, inside Tcl).
 set emoji [encoding convertfrom utf-8 "\xf0\x9f\x98\x80"]

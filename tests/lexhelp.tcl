@@ -4,6 +4,8 @@
 #	share, sourced by each of them: a widget lexed with a kind, its
 #	keyword lists and options, and the styles and fold levels it got,
 #	spelled out as lists that a table of cases can hold.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 # Characters of 1 to 4 bytes and NUL (two bytes, C0 80, inside Tcl).
 set emoji [encoding convertfrom utf-8 "\xf0\x9f\x98\x80"]

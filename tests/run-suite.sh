@@ -6,6 +6,8 @@
 #	Starts Xvfb on a free display, runs ctest with one job per core and
 #	stops the server again. The exit status is ctest's. A sanitizer
 #	build needs nothing extra: its tests carry their own environment.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 set -u
 

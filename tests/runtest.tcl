@@ -10,6 +10,8 @@
 #	0 otherwise. tcltest itself would exit with 0 at the end of a file
 #	once Tk is loaded, so the runner counts failures in the cleanup hook
 #	and decides the status in its own exit.
+#
+# Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
 namespace eval ::runtest {
     variable failed 0		;# Tests failed, over every cleanupTests.

@@ -9,6 +9,8 @@
  *	delimiter), so a scan that starts inside one steps back to its
  *	beginning first, and a scan inside one is not ended by the engine at
  *	a line that merely ends as before. The folder keeps plain levels.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

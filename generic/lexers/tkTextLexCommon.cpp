@@ -3,6 +3,8 @@
  *
  *	Helpers that lexers share on top of the accessor operations of the
  *	engine.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -7,6 +7,8 @@
  *	colouriser keeps no line state: what a line hands to the next is the
  *	style its last byte ends in. The folder keeps the level after each
  *	line in bits 16-31 of the line's fold word.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -8,6 +8,8 @@
  *	state word; a quoted string continued by a backslash is handed on by
  *	the style of the newline. The folder keeps plain levels and gives the
  *	line after the last one it folds the level that line starts with.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

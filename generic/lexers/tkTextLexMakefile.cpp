@@ -8,6 +8,8 @@
  *	writes into every line's state word what kind of line it was; the
  *	folder works from those words alone and keeps in each fold word the
  *	level for the next line and which blocks are open there.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -9,6 +9,8 @@
  *	lines, from their indentation, their first and last stored styles
  *	and whether they are comment lines, and stores plain levels (the
  *	indentation) with the white and header flags.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

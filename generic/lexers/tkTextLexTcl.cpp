@@ -9,6 +9,8 @@
  *	line ends in a comment, is blank, or ends in a backslash. Both
  *	procedures start one line before the range, so that the line above an
  *	edit is looked at again with it.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"

@@ -4,6 +4,8 @@
  *	Interpreter set-up shared by the unit tests and the benchmarks. This
  *	file is compiled without stubs: it calls libtcl and libtk directly,
  *	before Orlo_Init has filled the stub tables.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "harness.h"

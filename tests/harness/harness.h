@@ -5,6 +5,8 @@
  *	and Tk initialised through the real libraries, then the extension
  *	initialised as "load" would, which also fills the stub tables that
  *	orlo's code calls through.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_HARNESS_H

@@ -7,6 +7,8 @@
  *	start and end set). Tags and marks made here are plain records
  *	entered in the document's tables, enough for the tree, its toggles
  *	and the checker. No Tk call is made; the stub tables must be filled.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_BTREE_FIXTURE_H

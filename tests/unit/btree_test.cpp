@@ -5,6 +5,8 @@
  *	and pixel lookups, clients and their slots, visibility, insertion
  *	and deletion, and a long random edit run checked against a plain
  *	model of lines with the tree checking itself after every step.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

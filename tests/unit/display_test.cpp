@@ -7,6 +7,8 @@
  *	styles or split a character, CharInfo pointers kept right when a
  *	line's character buffer moves, and the fallback of a widget record
  *	without a display.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

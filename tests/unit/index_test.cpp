@@ -7,6 +7,8 @@
  *	range and a client whose range holds no line, and the "textindex"
  *	cache with its widget references. The tree checks itself after every
  *	change.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

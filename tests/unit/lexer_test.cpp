@@ -9,6 +9,8 @@
  *	operations every lexer scans with, fold flags repaired by the engine,
  *	indentation, and character movement. The tree checks itself after
  *	every change.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
  *	words of chosen snippets of the bash, lua, makefile, python and tcl
  *	lexers, which no subcommand shows whole, are checked against tables.
  *	The tree checks itself after every change where a test says so.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

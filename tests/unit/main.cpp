@@ -4,6 +4,8 @@
  *	Entry of the unit tests: one interpreter with Tk and orlo loaded,
  *	then GoogleTest. Listing the tests needs no interpreter, so ctest
  *	can find them without an X server.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

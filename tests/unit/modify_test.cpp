@@ -6,6 +6,8 @@
  *	for one widget, signed counting, and bytes no Tcl script would hand
  *	over. Widgets live in the unit interpreter; the tree checks itself
  *	after every change.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
  *	and random sub-range searches are compared with the model. The runs
  *	use fixed seeds; ORLO_RANDOM_SEED=n gives other ones. A failure, or a
  *	panic of the tree, names the seed, the step and the operation.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

@@ -7,6 +7,8 @@
  *	that sends Leave to the tags left, bindings that delete tags or
  *	destroy the widget, the priorities of all tags after many changes,
  *	the numbers a tag configure converts, and freeing zeroed tags.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
  *	ranges, what edits do to toggles, tag roots moving with the toggles,
  *	the forward and backward toggle searches, the tags at a position and
  *	the elide decision. The tree checks itself after every change.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

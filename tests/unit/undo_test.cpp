@@ -5,6 +5,8 @@
  *	and their order, separators and groups, the depth limit, pushing
  *	after an undo, and steps that empty the stack while a group is
  *	replayed.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <gtest/gtest.h>

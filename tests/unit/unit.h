@@ -4,6 +4,8 @@
  *	What the unit tests share with their main(). The tests are compiled
  *	like the extension (through the stub tables), which main() has
  *	filled by calling Orlo_Init before the first test runs.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_UNIT_H

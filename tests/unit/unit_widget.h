@@ -3,6 +3,8 @@
  *
  *	Helpers for unit tests that drive real widgets through scripts in the
  *	test interpreter.
+ *
+ * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #ifndef ORLO_UNIT_WIDGET_H
