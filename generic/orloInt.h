@@ -1055,8 +1055,6 @@ TkTextIndex *TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr,
 int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
 	TkTextIndex *indexPtr);
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
-int TkTextSegToOffset(const TkTextSegment *segPtr,
-	const TkTextLine *linePtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
 	char *string);
 Tcl_Obj *TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr);
@@ -1080,6 +1078,8 @@ void TkTextIndexBackChars(const TkText *textPtr, const TkTextIndex *srcPtr,
 	int count, TkTextIndex *dstPtr, int type);
 int TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int type);
+int TkTextIndexCountSigned(const TkText *textPtr,
+	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
 int TkTextCharLength(const char *p, const char *end);
 int TkTextPrevChar(const char *chars, int offset, int size);
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
@@ -1115,8 +1115,6 @@ int TkTextEditCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
-int TkTextIndexCountSigned(const TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
 
 /* Marks (tkTextMark.cpp). */
 int TkTextMarkCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1204,9 +1202,6 @@ DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
 /* Redisplay (tkTextDisp.cpp). */
 void TkTextUpdateDisplayInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
-void TkTextRelayoutMargins(TkText *textPtr);
-void TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr);
-void TkTextRedrawAllMargins(TkText *textPtr);
 void TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 	int x, int y, int height, int baseline, Display *display,
 	Drawable dst, int screenY);

@@ -80,36 +80,52 @@ TkTextLineSetFoldLevel(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr,
 }
 
 /*
- * TkTextStyleAt --
- *	The stored style of the character at a document line and byte (past
- *	the line's end: its last character), -1 for none or for a place that
- *	is no character.
+ * TkTextLineStyleAt --
+ *	The stored style of the byte at byteIndex of a line, counted over
+ *	all its segments as indices count (past the line's end: of its last
+ *	character), sign-extended; -1 for a byte of no character segment.
+ *	Folders walking line by line use it to avoid a search by number.
  */
 
 int
-TkTextStyleAt(TkSharedText *sharedTextPtr, int lineIndex, int byteIndex)
+TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex)
 {
-    TkTextIndex index;
-    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, lineIndex, byteIndex,
-	    &index);
-    int offset;
-    TkTextSegment *segPtr = TkTextIndexToSeg(&index, &offset);
-    if (segPtr->typePtr != &tkTextCharType) {
-	return -1;
+    int style = -1;
+    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+	    segPtr = segPtr->nextPtr) {
+	bool isChars = segPtr->typePtr == &tkTextCharType;
+	if (byteIndex < segPtr->size) {
+	    return isChars ? static_cast<signed char>(
+		    TkTextSegStyles(segPtr)[byteIndex]) : -1;
+	}
+	byteIndex -= segPtr->size;
+	if (isChars && segPtr->size > 0) {
+	    style = static_cast<signed char>(
+		    TkTextSegStyles(segPtr)[segPtr->size - 1]);
+	}
     }
-    return static_cast<signed char>(TkTextSegStyles(segPtr)[offset]);
+    return style;
 }
+
+/*
+ * TkTextLineFirstStyle, TkTextLineLastStyle --
+ *	The stored style of the first or last byte of a document line.
+ */
 
 int
 TkTextLineFirstStyle(TkSharedText *sharedTextPtr, int lineIndex)
 {
-    return TkTextStyleAt(sharedTextPtr, lineIndex, 0);
+    TkTextIndex index;
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, lineIndex, 0, &index);
+    return TkTextLineStyleAt(index.linePtr, 0);
 }
 
 int
 TkTextLineLastStyle(TkSharedText *sharedTextPtr, int lineIndex)
 {
-    return TkTextStyleAt(sharedTextPtr, lineIndex, INT_MAX);
+    TkTextIndex index;
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, lineIndex, 0, &index);
+    return TkTextLineStyleAt(index.linePtr, INT_MAX);
 }
 
 /*
@@ -173,13 +189,13 @@ LineCharBytes(const TkTextLine *linePtr)
 }
 
 /*
- * TkTextLineGetText, TkTextLineGetStyles --
- *	Replace the string with the line's character bytes, or their style
- *	bytes, in segment order; answer the length.
+ * TkTextLineGetText --
+ *	Replace the string with the line's character bytes, in segment
+ *	order; answer the length.
  */
 
-static int
-LineGetBytes(TkTextLine *linePtr, Tcl_DString *dsPtr, bool styles)
+int
+TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr)
 {
     int length = LineCharBytes(linePtr);
     Tcl_DStringSetLength(dsPtr, length);
@@ -187,26 +203,12 @@ LineGetBytes(TkTextLine *linePtr, Tcl_DString *dsPtr, bool styles)
     for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
 	    segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
-	    const char *src = styles
-		    ? reinterpret_cast<const char *>(TkTextSegStyles(segPtr))
-		    : TkTextSegChars(segPtr);
-	    memcpy(dst, src, static_cast<std::size_t>(segPtr->size));
+	    memcpy(dst, TkTextSegChars(segPtr),
+		    static_cast<std::size_t>(segPtr->size));
 	    dst += segPtr->size;
 	}
     }
     return length;
-}
-
-int
-TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr)
-{
-    return LineGetBytes(linePtr, dsPtr, false);
-}
-
-int
-TkTextLineGetStyles(TkTextLine *linePtr, Tcl_DString *dsPtr)
-{
-    return LineGetBytes(linePtr, dsPtr, true);
 }
 
 /*

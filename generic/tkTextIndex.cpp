@@ -491,23 +491,6 @@ TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr)
 }
 
 /*
- * TkTextSegToOffset --
- *	Byte offset of segPtr's start within linePtr.
- */
-int
-TkTextSegToOffset(const TkTextSegment *segPtr, const TkTextLine *linePtr)
-{
-    int offset = 0;
-
-    for (const TkTextSegment *segPtr2 = linePtr->segPtr;
-	    segPtr2 != nullptr && segPtr2 != segPtr;
-	    segPtr2 = segPtr2->nextPtr) {
-	offset += segPtr2->size;
-    }
-    return offset;
-}
-
-/*
  * TkTextPrintIndex --
  *	Write the index as line.char into string (TK_POS_CHARS bytes), the
  *	line counted from the widget's first line (the document's without a
@@ -1926,4 +1909,25 @@ TkTextMoveCharIndex(const TkText * /*textPtr*/, TkTextIndex *indexPtr,
     *segPtrPtr = segPtr;
     *offsetPtr = offset;
     return 1;
+}
+
+/*
+ * TkTextIndexCountSigned --
+ *	The units of type from index1Ptr to index2Ptr, negative when
+ *	index2Ptr comes first.
+ */
+
+int
+TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, int type)
+{
+    int cmp = TkTextIndexCmp(index1Ptr, index2Ptr);
+
+    if (cmp == 0) {
+	return 0;
+    }
+    if (cmp < 0) {
+	return TkTextIndexCount(textPtr, index1Ptr, index2Ptr, type);
+    }
+    return -TkTextIndexCount(textPtr, index2Ptr, index1Ptr, type);
 }

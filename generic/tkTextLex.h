@@ -87,7 +87,6 @@ int TkTextInKeywordList(TkTextKeywordList *listPtr, const char *word);
 
 /* Lexer helpers (generic/lexers/tkTextLexCommon.cpp). */
 void TkTextLexForwardThrough(TkTextLexContext *contextPtr);
-int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
 int TkTextLexLineEnd(const TkTextLexVars *varsPtr);
 
 /*
@@ -353,13 +352,12 @@ void TkTextLineSetState(TkTextLine *linePtr, int value);
 int TkTextLineGetFoldWord(const TkTextLine *linePtr);
 void TkTextLineSetFoldLevel(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
 	int level, int flags);
-int TkTextStyleAt(TkSharedText *sharedTextPtr, int lineIndex, int byteIndex);
+int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
 int TkTextLineFirstStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineLastStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineFirstNonBlank(TkTextLine *linePtr);
 int TkTextLineGetChars(TkTextLine *linePtr, char *buffer, int n);
 int TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr);
-int TkTextLineGetStyles(TkTextLine *linePtr, Tcl_DString *dsPtr);
 void TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length);
 int TkTextIndentAmount(TkTextLine *linePtr, TkTextLine *prevPtr,

@@ -39,34 +39,6 @@ TkTextLexForwardThrough(TkTextLexContext *contextPtr)
 }
 
 /*
- * TkTextLineStyleAt --
- *	The stored style of byte byteIndex of a line's characters (an index
- *	past them: of the last one), sign-extended as TkTextStyleAt answers;
- *	-1 for a line without characters. Unlike TkTextStyleAt it needs no
- *	search for the line by its number, which a folder walking line by
- *	line would repeat for every line.
- */
-
-int
-TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex)
-{
-    int style = -1;
-    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-	    segPtr = segPtr->nextPtr) {
-	if (segPtr->typePtr != &tkTextCharType || segPtr->size == 0) {
-	    continue;
-	}
-	const unsigned char *styles = TkTextSegStyles(segPtr);
-	if (byteIndex < segPtr->size) {
-	    return static_cast<signed char>(styles[byteIndex]);
-	}
-	byteIndex -= segPtr->size;
-	style = static_cast<signed char>(styles[segPtr->size - 1]);
-    }
-    return style;
-}
-
-/*
  * TkTextLexLineEnd --
  *	The offset of the current line's end from pos on, where a scan by
  *	TkTextLexForward stops: its newline, a carriage return without a
