@@ -1239,17 +1239,12 @@ void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
 
 /* The lexer registry, the lexer subcommand and the engine
  * (tkTextHighlight.cpp). */
-TkTextLexerType *TkTextGetLexerTypes(Tcl_Interp *interp);
 int TkTextLexerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextLexerConfigure(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 void TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr);
 int TkTextIsStyleTag(const TkTextLexer *lexerPtr, const TkTextTag *tagPtr);
 TkTextTag *TkTextGetStyleTag(const TkTextLexer *lexerPtr,
 	const TkTextIndex *indexPtr);
-int TkTextGetTableIndex(Tcl_Interp *interp, const char *string,
-	const char *const *table, const char *label, int flags, int *indexPtr);
 void TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 	int numLines);
 void TkTextLexLinesInserted(TkSharedText *sharedTextPtr, int lineIndex,

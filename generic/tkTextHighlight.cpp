@@ -158,7 +158,7 @@ TkTextLineFirstNonBlank(TkTextLine *linePtr)
  *	terminated); answers the count.
  */
 
-int
+static int
 TkTextLineGetChars(TkTextLine *linePtr, char *buffer, int n)
 {
     int count = 0;

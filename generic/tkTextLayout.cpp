@@ -733,6 +733,28 @@ struct LayoutState {
     int byteOffset;		/* ...and the offset in that segment. */
     bool elide;			/* The current text is elided. */
     TkTextLine *lastLinePtr;	/* The widget's last line, once needed. */
+    int curStyle;		/* Lexer style byte of the current run. */
+
+    /* Line settings, taken from the first visible chunk's style. */
+    const TkTextTabArray *tabArrayPtr;
+    int tabStyle;
+    int justify;
+    int rMargin;
+    int wrapMode;
+    int x;			/* Where the next chunk starts. */
+    int maxX;			/* Right limit of chunks, -1: none. */
+
+    /* Chunks made so far, with the places the line may break. */
+    TkTextDispChunk *lastChunkPtr;
+    TkTextDispChunk *lastCharChunkPtr;	/* Last one with visible bytes. */
+    TkTextDispChunk *breakChunkPtr;	/* Holds the last break point. */
+    TkTextDispChunk *tabChunkPtr;	/* Ends in the pending tab. */
+    TkTextIndex lastChunkIndex, lastCharChunkIndex, breakIndex;
+    int breakByteOffset;	/* Break point within breakChunkPtr. */
+    int tabIndex;		/* The pending tab's stop, -1: none. */
+    int tabSize;		/* Room the pending tab needs. */
+    bool noCharsYet;		/* No visible bytes in the line yet. */
+    bool wholeLine;		/* The line ends with its logical line. */
 };
 
 /*
@@ -813,102 +835,199 @@ CharSegmentLimit(TkTextSegment *segPtr, int offset, int maxBytes,
 }
 
 /*
- * TkTextLayoutDLine --
- *	Lay out the display line that starts at indexPtr: a hidden or
- *	wholly elided logical line becomes one line of height 0; otherwise
- *	chunks are made segment by segment until the line is full, broken
- *	at the last break point, justified and measured. Returns a new line
- *	linked nowhere, every chunk holding a style reference. Changes: the
- *	stored height of a line shown with height 0.
+ * StartLayout --
+ *	Set up the layout state of a display line starting at indexPtr:
+ *	the segment and offset there, the lexer style of its first byte,
+ *	and the widget's settings until a chunk's style gives the line's.
  */
 
-DLine *
-TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
+static void
+StartLayout(LayoutState *statePtr, TkText *textPtr, DLine *dlPtr,
+	const TkTextIndex *indexPtr)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    DLine *dlPtr = AllocDLine(dInfoPtr, indexPtr);
-    TkTextLine *linePtr = indexPtr->linePtr;
 
-    dlPtr->index.textPtr = textPtr;
-    if (!TkTextIsLineVisible(textPtr, linePtr)) {
-	dlPtr->byteCount = TkBTreeLineLength(linePtr) - indexPtr->byteIndex;
-	ZeroLineHeight(textPtr, linePtr);
-	return dlPtr;
-    }
-    int elidedBytes;
-    if (WhollyElided(textPtr, indexPtr, &elidedBytes)) {
-	dlPtr->byteCount = elidedBytes;
-	ZeroLineHeight(textPtr, linePtr);
-	return dlPtr;
+    statePtr->textPtr = textPtr;
+    statePtr->dlPtr = dlPtr;
+    statePtr->curIndex = *indexPtr;
+    statePtr->elide = false;
+    statePtr->lastLinePtr = nullptr;
+    statePtr->segPtr = indexPtr->linePtr->segPtr;
+    statePtr->byteOffset = indexPtr->byteIndex;
+    while (statePtr->byteOffset > 0
+	    && statePtr->byteOffset >= statePtr->segPtr->size) {
+	statePtr->byteOffset -= statePtr->segPtr->size;
+	statePtr->segPtr = statePtr->segPtr->nextPtr;
     }
 
-    LayoutState state;
-    state.textPtr = textPtr;
-    state.dlPtr = dlPtr;
-    state.curIndex = *indexPtr;
-    state.elide = false;
-    state.lastLinePtr = nullptr;
-    state.segPtr = linePtr->segPtr;
-    state.byteOffset = indexPtr->byteIndex;
-    while (state.byteOffset > 0 && state.byteOffset >= state.segPtr->size) {
-	state.byteOffset -= state.segPtr->size;
-	state.segPtr = state.segPtr->nextPtr;
+    statePtr->curStyle = -1;
+    int offset;
+    TkTextSegment *charSegPtr = TkTextIndexToSeg(indexPtr, &offset);
+    if (charSegPtr->typePtr == &tkTextCharType) {
+	statePtr->curStyle = TkTextSegStyles(charSegPtr)[offset];
     }
 
-    int curStyle = -1;
-    {
-	int offset;
-	TkTextSegment *charSegPtr = TkTextIndexToSeg(indexPtr, &offset);
-	if (charSegPtr->typePtr == &tkTextCharType) {
-	    curStyle = TkTextSegStyles(charSegPtr)[offset];
-	}
-    }
-
-    /* Line settings, taken from the first visible chunk's style. */
-    const TkTextTabArray *tabArrayPtr = textPtr->tabArrayPtr;
-    int tabStyle = textPtr->tabStyle;
-    int justify = TK_JUSTIFY_LEFT;
-    int rMargin = 0;
-    int wrapMode = textPtr->wrapMode;
-    int x = 0;
-    int maxX = (wrapMode == TEXT_WRAPMODE_NONE) ? -1
+    statePtr->tabArrayPtr = textPtr->tabArrayPtr;
+    statePtr->tabStyle = textPtr->tabStyle;
+    statePtr->justify = TK_JUSTIFY_LEFT;
+    statePtr->rMargin = 0;
+    statePtr->wrapMode = textPtr->wrapMode;
+    statePtr->x = 0;
+    statePtr->maxX = (statePtr->wrapMode == TEXT_WRAPMODE_NONE) ? -1
 	    : std::max(dInfoPtr->maxX - dInfoPtr->x, 0);
 
-    TkTextDispChunk *lastChunkPtr = nullptr, *lastCharChunkPtr = nullptr;
-    TkTextDispChunk *breakChunkPtr = nullptr, *tabChunkPtr = nullptr;
+    statePtr->lastChunkPtr = statePtr->lastCharChunkPtr = nullptr;
+    statePtr->breakChunkPtr = statePtr->tabChunkPtr = nullptr;
+    statePtr->lastChunkIndex = statePtr->lastCharChunkIndex = *indexPtr;
+    statePtr->breakIndex = *indexPtr;
+    statePtr->breakByteOffset = 0;
+    statePtr->tabIndex = -1;
+    statePtr->tabSize = 0;
+    statePtr->noCharsYet = true;
+    statePtr->wholeLine = true;
+}
+
+/*
+ * JoinElided --
+ *	With elided text following an elided chunk, add the current
+ *	segment's bytes to that chunk (or pass a zero-size segment, noting
+ *	where elide toggles) and step on. Answers whether it did.
+ */
+
+static bool
+JoinElided(LayoutState *statePtr)
+{
+    TkTextDispChunk *lastPtr = statePtr->lastChunkPtr;
+    TkTextSegment *segPtr = statePtr->segPtr;
+
+    if (!statePtr->elide || lastPtr == nullptr
+	    || lastPtr->measureProc != ElideMeasureProc) {
+	return false;
+    }
+    if (segPtr->size > statePtr->byteOffset) {
+	lastPtr->numBytes += segPtr->size - statePtr->byteOffset;
+	lastPtr->breakIndex = lastPtr->numBytes;
+	statePtr->breakChunkPtr = lastPtr;
+	statePtr->breakIndex = statePtr->lastChunkIndex;
+	statePtr->breakByteOffset = lastPtr->numBytes;
+	AdvanceLayout(statePtr, segPtr->size - statePtr->byteOffset);
+    } else {
+	if (IsToggle(segPtr)
+		&& segPtr->body.toggle.tagPtr->elideString != nullptr) {
+	    statePtr->elide = (segPtr->typePtr == &tkTextToggleOffType)
+		    ^ (segPtr->body.toggle.tagPtr->elide != 0);
+	}
+	AdvanceLayout(statePtr, 0);
+    }
+    return true;
+}
+
+/*
+ * TakeLineSettings --
+ *	Take the line's tabs, justification, margins and wrap mode from the
+ *	style of its first visible chunk.
+ */
+
+static void
+TakeLineSettings(LayoutState *statePtr, const StyleValues *svPtr,
+	const TkTextIndex *indexPtr)
+{
+    TextDInfo *dInfoPtr = statePtr->textPtr->dInfoPtr;
+
+    statePtr->tabArrayPtr = svPtr->tabArrayPtr;
+    statePtr->tabStyle = svPtr->tabStyle;
+    statePtr->justify = svPtr->justify;
+    statePtr->rMargin = svPtr->rMargin;
+    statePtr->wrapMode = svPtr->wrapMode;
+    statePtr->x = (indexPtr->byteIndex == 0) ? svPtr->lMargin1
+	    : svPtr->lMargin2;
+    if (statePtr->wrapMode == TEXT_WRAPMODE_NONE) {
+	statePtr->maxX = -1;
+    } else {
+	statePtr->maxX = std::max(dInfoPtr->maxX - dInfoPtr->x
+		- statePtr->rMargin, statePtr->x);
+    }
+}
+
+/*
+ * CallLayoutProc --
+ *	Run the layout procedure of segPtr for a chunk; character chunks
+ *	keep their bytes in the line's buffer, whose chunk pointers are
+ *	mended when it moved. Answers what the procedure answers.
+ */
+
+static int
+CallLayoutProc(TkText *textPtr, DLine *dlPtr, TkTextIndex *indexPtr,
+	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
+	int noCharsYet, int wrapMode, TkTextDispChunk *chunkPtr)
+{
+    if (segPtr->typePtr == &tkTextCharType) {
+	chunkPtr->clientData = &dlPtr->charBuffer;
+    }
+    const char *oldBuffer = Tcl_DStringValue(&dlPtr->charBuffer);
+    int code = segPtr->typePtr->layoutProc(textPtr, indexPtr, segPtr, offset,
+	    maxX, maxBytes, noCharsYet, static_cast<TkWrapMode>(wrapMode),
+	    chunkPtr);
+    if (Tcl_DStringValue(&dlPtr->charBuffer) != oldBuffer) {
+	RepairCharInfos(dlPtr);
+    }
+    return code;
+}
+
+/*
+ * AppendChunk --
+ *	Link a finished chunk at the end of the line and move x past it,
+ *	noting it as the last visible chunk and as the last break point
+ *	where it is one.
+ */
+
+static void
+AppendChunk(LayoutState *statePtr, TkTextDispChunk *chunkPtr)
+{
+    if (!statePtr->elide && chunkPtr->numBytes > 0) {
+	statePtr->lastCharChunkPtr = chunkPtr;
+	statePtr->lastCharChunkIndex = statePtr->curIndex;
+	statePtr->noCharsYet = false;
+    }
+    if (statePtr->lastChunkPtr == nullptr) {
+	statePtr->dlPtr->chunkPtr = chunkPtr;
+    } else {
+	statePtr->lastChunkPtr->nextPtr = chunkPtr;
+    }
+    statePtr->lastChunkPtr = chunkPtr;
+    statePtr->lastChunkIndex = statePtr->curIndex;
+    statePtr->x = TkTextClampInt(static_cast<long long>(statePtr->x)
+	    + chunkPtr->width);
+    if (chunkPtr->breakIndex > 0) {
+	statePtr->breakChunkPtr = chunkPtr;
+	statePtr->breakIndex = statePtr->curIndex;
+	statePtr->breakByteOffset = chunkPtr->breakIndex;
+    }
+}
+
+/*
+ * LayOutChunks --
+ *	Make chunks segment by segment until the line is full or its
+ *	logical line (with the lines elided newlines join to it) ends.
+ *	Changes: wholeLine when the line stops early.
+ */
+
+static void
+LayOutChunks(LayoutState *statePtr, const TkTextIndex *indexPtr)
+{
+    TkText *textPtr = statePtr->textPtr;
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    DLine *dlPtr = statePtr->dlPtr;
     TkTextDispChunk *chunkPtr = nullptr;
-    TkTextIndex lastChunkIndex = *indexPtr, lastCharChunkIndex = *indexPtr;
-    TkTextIndex breakIndex = *indexPtr;
-    int breakByteOffset = 0;
-    int tabIndex = -1, tabSize = 0;
-    bool noCharsYet = true;
-    bool wholeLine = true;
 
-    while (state.segPtr != nullptr) {
-	TkTextSegment *segPtr = state.segPtr;
+    while (statePtr->segPtr != nullptr) {
+	TkTextSegment *segPtr = statePtr->segPtr;
 
-	/* Elided text after an elided chunk just joins that chunk. */
-	if (state.elide && lastChunkPtr != nullptr
-		&& lastChunkPtr->measureProc == ElideMeasureProc) {
-	    if (segPtr->size > state.byteOffset) {
-		lastChunkPtr->numBytes += segPtr->size - state.byteOffset;
-		lastChunkPtr->breakIndex = lastChunkPtr->numBytes;
-		breakChunkPtr = lastChunkPtr;
-		breakIndex = lastChunkIndex;
-		breakByteOffset = lastChunkPtr->numBytes;
-		AdvanceLayout(&state, segPtr->size - state.byteOffset);
-	    } else {
-		if (IsToggle(segPtr)
-			&& segPtr->body.toggle.tagPtr->elideString != nullptr) {
-		    state.elide = (segPtr->typePtr == &tkTextToggleOffType)
-			    ^ (segPtr->body.toggle.tagPtr->elide != 0);
-		}
-		AdvanceLayout(&state, 0);
-	    }
+	if (JoinElided(statePtr)) {
 	    continue;
 	}
 	if (segPtr->typePtr->layoutProc == nullptr) {
-	    AdvanceLayout(&state, 0);
+	    AdvanceLayout(statePtr, 0);
 	    continue;
 	}
 
@@ -917,165 +1036,145 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
 	} else {
 	    memset(chunkPtr, 0, sizeof(TkTextDispChunk));
 	}
-	chunkPtr->stylePtr = GetStyle(textPtr, &state.curIndex);
+	chunkPtr->stylePtr = GetStyle(textPtr, &statePtr->curIndex);
 	const StyleValues *svPtr = chunkPtr->stylePtr->sValuePtr;
-	state.elide = svPtr->elide != 0;
-
-	if (noCharsYet && !state.elide) {
-	    tabArrayPtr = svPtr->tabArrayPtr;
-	    tabStyle = svPtr->tabStyle;
-	    justify = svPtr->justify;
-	    rMargin = svPtr->rMargin;
-	    wrapMode = svPtr->wrapMode;
-	    x = (indexPtr->byteIndex == 0) ? svPtr->lMargin1 : svPtr->lMargin2;
-	    if (wrapMode == TEXT_WRAPMODE_NONE) {
-		maxX = -1;
-	    } else {
-		maxX = std::max(dInfoPtr->maxX - dInfoPtr->x - rMargin, x);
-	    }
+	statePtr->elide = svPtr->elide != 0;
+	if (statePtr->noCharsYet && !statePtr->elide) {
+	    TakeLineSettings(statePtr, svPtr, indexPtr);
 	}
 
-	int maxBytes = segPtr->size - state.byteOffset;
+	int maxBytes = segPtr->size - statePtr->byteOffset;
 	bool gotTab = false;
-	bool isChars = segPtr->typePtr == &tkTextCharType;
-	if (isChars && !state.elide) {
-	    maxBytes = CharSegmentLimit(segPtr, state.byteOffset, maxBytes,
-		    justify == TK_JUSTIFY_LEFT, &curStyle, &gotTab);
+	if (segPtr->typePtr == &tkTextCharType && !statePtr->elide) {
+	    maxBytes = CharSegmentLimit(segPtr, statePtr->byteOffset,
+		    maxBytes, statePtr->justify == TK_JUSTIFY_LEFT,
+		    &statePtr->curStyle, &gotTab);
 	}
 
-	chunkPtr->x = x;
-	if (state.elide) {
+	chunkPtr->x = statePtr->x;
+	if (statePtr->elide) {
 	    chunkPtr->numBytes = maxBytes;
 	    chunkPtr->breakIndex = maxBytes;
 	    chunkPtr->measureProc = ElideMeasureProc;
 	    chunkPtr->bboxProc = ElideBboxProc;
 	} else {
-	    if (isChars) {
-		chunkPtr->clientData = &dlPtr->charBuffer;
-	    }
-	    const char *oldBuffer = Tcl_DStringValue(&dlPtr->charBuffer);
-	    int code = segPtr->typePtr->layoutProc(textPtr, &state.curIndex,
-		    segPtr, state.byteOffset, maxX - tabSize, maxBytes,
-		    noCharsYet, static_cast<TkWrapMode>(wrapMode), chunkPtr);
-	    if (Tcl_DStringValue(&dlPtr->charBuffer) != oldBuffer) {
-		RepairCharInfos(dlPtr);
-	    }
+	    int code = CallLayoutProc(textPtr, dlPtr, &statePtr->curIndex,
+		    segPtr, statePtr->byteOffset,
+		    statePtr->maxX - statePtr->tabSize, maxBytes,
+		    statePtr->noCharsYet, statePtr->wrapMode, chunkPtr);
 	    if (code <= 0) {
 		FreeStyle(textPtr, chunkPtr->stylePtr);
 		if (code < 0) {
-		    AdvanceLayout(&state, segPtr->size - state.byteOffset);
+		    AdvanceLayout(statePtr,
+			    segPtr->size - statePtr->byteOffset);
 		    continue;
 		}
-		RecycleChunk(dInfoPtr, chunkPtr);
-		chunkPtr = nullptr;
-		wholeLine = false;
+		statePtr->wholeLine = false;
 		break;
 	    }
 	}
 
 	TkTextDispChunk *thisPtr = chunkPtr;
 	chunkPtr = nullptr;
-	if (!state.elide && thisPtr->numBytes > 0) {
-	    lastCharChunkPtr = thisPtr;
-	    lastCharChunkIndex = state.curIndex;
-	    noCharsYet = false;
-	}
-	if (lastChunkPtr == nullptr) {
-	    dlPtr->chunkPtr = thisPtr;
-	} else {
-	    lastChunkPtr->nextPtr = thisPtr;
-	}
-	lastChunkPtr = thisPtr;
-	lastChunkIndex = state.curIndex;
-	x = TkTextClampInt(static_cast<long long>(x) + thisPtr->width);
-	if (thisPtr->breakIndex > 0) {
-	    breakChunkPtr = thisPtr;
-	    breakIndex = state.curIndex;
-	    breakByteOffset = thisPtr->breakIndex;
-	}
+	AppendChunk(statePtr, thisPtr);
 	if (thisPtr->numBytes < maxBytes) {
-	    wholeLine = false;
+	    statePtr->wholeLine = false;
 	    break;
 	}
 	if (gotTab) {
-	    if (tabIndex >= 0) {
-		AdjustForTab(textPtr, tabArrayPtr, tabIndex, tabChunkPtr);
-		x = thisPtr->x + thisPtr->width;
+	    if (statePtr->tabIndex >= 0) {
+		AdjustForTab(textPtr, statePtr->tabArrayPtr,
+			statePtr->tabIndex, statePtr->tabChunkPtr);
+		statePtr->x = thisPtr->x + thisPtr->width;
 	    }
-	    tabChunkPtr = thisPtr;
-	    tabSize = NextTabStop(textPtr, tabArrayPtr, tabStyle, x, maxX,
-		    &tabIndex);
-	    if (maxX >= 0 && static_cast<long long>(maxX) - x <= tabSize) {
-		wholeLine = false;
+	    statePtr->tabChunkPtr = thisPtr;
+	    statePtr->tabSize = NextTabStop(textPtr, statePtr->tabArrayPtr,
+		    statePtr->tabStyle, statePtr->x, statePtr->maxX,
+		    &statePtr->tabIndex);
+	    if (statePtr->maxX >= 0 && static_cast<long long>(statePtr->maxX)
+		    - statePtr->x <= statePtr->tabSize) {
+		statePtr->wholeLine = false;
 		break;
 	    }
 	}
-	AdvanceLayout(&state, thisPtr->numBytes);
+	AdvanceLayout(statePtr, thisPtr->numBytes);
     }
     if (chunkPtr != nullptr) {
 	RecycleChunk(dInfoPtr, chunkPtr);
     }
+}
 
-    if (noCharsYet) {
-	/* Nothing but elided text up to the end: still cover its bytes. */
-	for (TkTextDispChunk *c = dlPtr->chunkPtr; c != nullptr;
-		c = c->nextPtr) {
-	    dlPtr->byteCount += c->numBytes;
-	}
-	return dlPtr;
-    }
+/*
+ * BreakAtLastBreakPoint --
+ *	Drop the chunks after the line's last break point (the end of its
+ *	last visible chunk when there is none) and lay the chunk holding it
+ *	out again up to the break. Changes: wholeLine, lastChunkPtr.
+ */
 
-    /* Break the line after its last break point. */
-    if (breakChunkPtr == nullptr) {
-	breakChunkPtr = lastCharChunkPtr;
-	breakIndex = lastCharChunkIndex;
-	breakByteOffset = lastCharChunkPtr->numBytes;
-    }
-    if (breakChunkPtr != lastChunkPtr
-	    || breakByteOffset != lastChunkPtr->numBytes) {
-	TkTextDispChunk *nextPtr;
-	for (TkTextDispChunk *c = breakChunkPtr->nextPtr; c != nullptr;
-		c = nextPtr) {
-	    nextPtr = c->nextPtr;
-	    if (c == tabChunkPtr) {
-		tabChunkPtr = nullptr;
-	    }
-	    ReleaseChunk(textPtr, c);
-	}
-	breakChunkPtr->nextPtr = nullptr;
-	if (breakByteOffset < breakChunkPtr->numBytes) {
-	    int offset;
-	    TkTextSegment *segPtr = TkTextIndexToSeg(&breakIndex, &offset);
-	    if (breakChunkPtr->undisplayProc != nullptr) {
-		breakChunkPtr->undisplayProc(textPtr, breakChunkPtr);
-	    }
-	    if (segPtr->typePtr == &tkTextCharType) {
-		breakChunkPtr->clientData = &dlPtr->charBuffer;
-	    }
-	    const char *oldBuffer = Tcl_DStringValue(&dlPtr->charBuffer);
-	    segPtr->typePtr->layoutProc(textPtr, &breakIndex, segPtr, offset,
-		    maxX, breakByteOffset, 0,
-		    static_cast<TkWrapMode>(wrapMode), breakChunkPtr);
-	    if (Tcl_DStringValue(&dlPtr->charBuffer) != oldBuffer) {
-		RepairCharInfos(dlPtr);
-	    }
-	}
-	lastChunkPtr = breakChunkPtr;
-	wholeLine = false;
-    }
-    if (tabChunkPtr != nullptr && tabIndex >= 0) {
-	AdjustForTab(textPtr, tabArrayPtr, tabIndex, tabChunkPtr);
-    }
-    if (wrapMode == TEXT_WRAPMODE_NONE) {
-	maxX = dInfoPtr->maxX - dInfoPtr->x - rMargin;
-    }
+static void
+BreakAtLastBreakPoint(LayoutState *statePtr)
+{
+    TkText *textPtr = statePtr->textPtr;
 
+    if (statePtr->breakChunkPtr == nullptr) {
+	statePtr->breakChunkPtr = statePtr->lastCharChunkPtr;
+	statePtr->breakIndex = statePtr->lastCharChunkIndex;
+	statePtr->breakByteOffset = statePtr->lastCharChunkPtr->numBytes;
+    }
+    TkTextDispChunk *breakChunkPtr = statePtr->breakChunkPtr;
+    if (breakChunkPtr == statePtr->lastChunkPtr
+	    && statePtr->breakByteOffset == breakChunkPtr->numBytes) {
+	return;
+    }
+    TkTextDispChunk *nextPtr;
+    for (TkTextDispChunk *c = breakChunkPtr->nextPtr; c != nullptr;
+	    c = nextPtr) {
+	nextPtr = c->nextPtr;
+	if (c == statePtr->tabChunkPtr) {
+	    statePtr->tabChunkPtr = nullptr;
+	}
+	ReleaseChunk(textPtr, c);
+    }
+    breakChunkPtr->nextPtr = nullptr;
+    if (statePtr->breakByteOffset < breakChunkPtr->numBytes) {
+	int offset;
+	TkTextSegment *segPtr = TkTextIndexToSeg(&statePtr->breakIndex,
+		&offset);
+	if (breakChunkPtr->undisplayProc != nullptr) {
+	    breakChunkPtr->undisplayProc(textPtr, breakChunkPtr);
+	}
+	CallLayoutProc(textPtr, statePtr->dlPtr, &statePtr->breakIndex,
+		segPtr, offset, statePtr->maxX, statePtr->breakByteOffset, 0,
+		statePtr->wrapMode, breakChunkPtr);
+    }
+    statePtr->lastChunkPtr = breakChunkPtr;
+    statePtr->wholeLine = false;
+}
+
+/*
+ * FinishLine --
+ *	Justify the line's chunks and give the line its byte count, height,
+ *	baseline, spacing, length and flags.
+ */
+
+static void
+FinishLine(LayoutState *statePtr, const TkTextIndex *indexPtr)
+{
+    TkText *textPtr = statePtr->textPtr;
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    DLine *dlPtr = statePtr->dlPtr;
+    TkTextDispChunk *lastChunkPtr = statePtr->lastChunkPtr;
+    int maxX = statePtr->maxX;
+
+    if (statePtr->wrapMode == TEXT_WRAPMODE_NONE) {
+	maxX = dInfoPtr->maxX - dInfoPtr->x - statePtr->rMargin;
+    }
     long long length = static_cast<long long>(lastChunkPtr->x)
 	    + lastChunkPtr->width;
     int indent = 0;
-    if (justify == TK_JUSTIFY_RIGHT) {
+    if (statePtr->justify == TK_JUSTIFY_RIGHT) {
 	indent = TkTextClampInt(maxX - length);
-    } else if (justify == TK_JUSTIFY_CENTER) {
+    } else if (statePtr->justify == TK_JUSTIFY_CENTER) {
 	indent = TkTextClampInt((maxX - length) / 2);
     }
 
@@ -1102,7 +1201,8 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
     const StyleValues *svPtr = dlPtr->chunkPtr->stylePtr->sValuePtr;
     dlPtr->spaceAbove = (indexPtr->byteIndex == 0) ? svPtr->spacing1
 	    : svPtr->spacing2 - svPtr->spacing2 / 2;
-    dlPtr->spaceBelow = wholeLine ? svPtr->spacing3 : svPtr->spacing2 / 2;
+    dlPtr->spaceBelow = statePtr->wholeLine ? svPtr->spacing3
+	    : svPtr->spacing2 / 2;
     dlPtr->baseline += dlPtr->spaceAbove;
     dlPtr->height += dlPtr->spaceAbove + dlPtr->spaceBelow;
 
@@ -1113,9 +1213,57 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
     if (indexPtr->byteIndex == 0) {
 	dlPtr->flags |= LINE_START;
     }
-    if (wholeLine) {
+    if (statePtr->wholeLine) {
 	dlPtr->flags |= LINE_END;
     }
+}
+
+/*
+ * TkTextLayoutDLine --
+ *	Lay out the display line that starts at indexPtr: a hidden or
+ *	wholly elided logical line becomes one line of height 0; otherwise
+ *	chunks are made segment by segment until the line is full, broken
+ *	at the last break point, justified and measured. Returns a new line
+ *	linked nowhere, every chunk holding a style reference. Changes: the
+ *	stored height of a line shown with height 0.
+ */
+
+DLine *
+TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
+{
+    DLine *dlPtr = AllocDLine(textPtr->dInfoPtr, indexPtr);
+    TkTextLine *linePtr = indexPtr->linePtr;
+
+    dlPtr->index.textPtr = textPtr;
+    if (!TkTextIsLineVisible(textPtr, linePtr)) {
+	dlPtr->byteCount = TkBTreeLineLength(linePtr) - indexPtr->byteIndex;
+	ZeroLineHeight(textPtr, linePtr);
+	return dlPtr;
+    }
+    int elidedBytes;
+    if (WhollyElided(textPtr, indexPtr, &elidedBytes)) {
+	dlPtr->byteCount = elidedBytes;
+	ZeroLineHeight(textPtr, linePtr);
+	return dlPtr;
+    }
+
+    LayoutState state;
+    StartLayout(&state, textPtr, dlPtr, indexPtr);
+    LayOutChunks(&state, indexPtr);
+    if (state.noCharsYet) {
+	/* Nothing but elided text up to the end: still cover its bytes. */
+	for (TkTextDispChunk *c = dlPtr->chunkPtr; c != nullptr;
+		c = c->nextPtr) {
+	    dlPtr->byteCount += c->numBytes;
+	}
+	return dlPtr;
+    }
+    BreakAtLastBreakPoint(&state);
+    if (state.tabChunkPtr != nullptr && state.tabIndex >= 0) {
+	AdjustForTab(textPtr, state.tabArrayPtr, state.tabIndex,
+		state.tabChunkPtr);
+    }
+    FinishLine(&state, indexPtr);
     return dlPtr;
 }
 

@@ -356,7 +356,6 @@ int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
 int TkTextLineFirstStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineLastStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineFirstNonBlank(TkTextLine *linePtr);
-int TkTextLineGetChars(TkTextLine *linePtr, char *buffer, int n);
 int TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr);
 void TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length);

@@ -74,7 +74,7 @@ TkTextFreeLexerTypes(ClientData clientData, Tcl_Interp * /*interp*/) noexcept
  *	table, in the order bash, cpp, lua, makefile, python, tcl.
  */
 
-TkTextLexerType *
+static TkTextLexerType *
 TkTextGetLexerTypes(Tcl_Interp *interp)
 {
     LexerRegistry *registryPtr = static_cast<LexerRegistry *>(
@@ -428,7 +428,7 @@ AppendChoices(Tcl_Obj *objPtr, const char *const *table)
  *	every entry, and TCL_ERROR.
  */
 
-int
+static int
 TkTextGetTableIndex(Tcl_Interp *interp, const char *string,
 	const char *const *table, const char *label, int flags, int *indexPtr)
 {
@@ -572,7 +572,7 @@ LexerCgetCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
  *	old values. Any change marks the whole document for lexing.
  */
 
-int
+static int
 TkTextLexerConfigure(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[])
 {
