@@ -943,7 +943,7 @@ enum : int {
 
 /*
  * ----------------------------------------------------------------------
- * Debugging.
+ * Debugging (tkTextDebug.cpp).
  * ----------------------------------------------------------------------
  */
 
@@ -1048,6 +1048,8 @@ void TkBTreeFreeSummaries(Summary *summaryPtr);
 /* Room for a printed index, "line.char" with its NUL. */
 constexpr int TK_POS_CHARS = 30;
 
+int TkTextCharLength(const char *p, const char *end);
+int TkTextPrevChar(const char *chars, int offset, int size);
 TkTextIndex *TkTextMakeByteIndex(TkTextBTree tree, const TkText *textPtr,
 	int lineIndex, int byteIndex, TkTextIndex *indexPtr);
 TkTextIndex *TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr,
@@ -1080,8 +1082,6 @@ int TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int type);
 int TkTextIndexCountSigned(const TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
-int TkTextCharLength(const char *p, const char *end);
-int TkTextPrevChar(const char *chars, int offset, int size);
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
 
@@ -1163,13 +1163,19 @@ int TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int TkTextLineVisibleCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
-/* The display (tkTextDisp.cpp, tkTextView.cpp). */
+/* Layout (tkTextLayout.cpp): styles, display lines and their chunks. */
+DLine *TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr);
+int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
+	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
+	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
+DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
+void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
+	int action);
+
+/* Redisplay (tkTextDisp.cpp): the display record, invalidation, drawing. */
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
-void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
-void TkTextRelayoutWindow(TkText *textPtr, int mask);
-void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
-	int height);
+void TkTextEventuallyRedisplay(TkText *textPtr);
 void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
 void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
@@ -1177,31 +1183,11 @@ void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextTag *tagPtr, int withTag);
 void TkTextEventuallyRepick(TkText *textPtr);
 void TkTextEventuallyUpdate(TkText *textPtr);
+void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
+	int height);
+void TkTextRelayoutWindow(TkText *textPtr, int mask);
 int TkTextLineMetricEpoch(const TkText *textPtr);
-int TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
-	int *yPtr, int *widthPtr, int *heightPtr, int *charWidthPtr);
-int TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
-	int *yPtr, int *widthPtr, int *heightPtr, int *basePtr);
-void TkTextPixelIndex(TkText *textPtr, int x, int y, TkTextIndex *indexPtr,
-	int *nearest);
-void TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *dlineIndexPtr,
-	int end, int *xOffset);
-void TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr);
-int TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
-	int pixelOffset);
-
-/* Layout (tkTextLayout.cpp), for the view, the margins and redisplay. */
-DLine *TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr);
-int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
-	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
-	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
-void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
-	int action);
-DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
-
-/* Redisplay (tkTextDisp.cpp). */
 void TkTextUpdateDisplayInfo(TkText *textPtr);
-void TkTextEventuallyRedisplay(TkText *textPtr);
 void TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 	int x, int y, int height, int baseline, Display *display,
 	Drawable dst, int screenY);
@@ -1209,24 +1195,10 @@ void TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 /* Line metrics, the view and pixel lookup (tkTextView.cpp). */
 void TkTextStartMetricTimer(TkText *textPtr, int ms);
 void TkTextStartScrollbarTimer(TkText *textPtr);
-int TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
-	int doThisMuch);
 int TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr,
 	int pixelHeight, TkTextIndex *indexPtr, int partial);
-int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
-void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
-void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
-int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
-	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
-TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
-int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
+int TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
+	int doThisMuch);
 
 /* Actions of TkTextInvalidateLineMetrics. */
 enum : int {
@@ -1237,25 +1209,53 @@ enum : int {
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
 	TkText *textPtr, TkTextLine *linePtr, int lineCount, int action);
 
-/* The lexer registry, the lexer subcommand and the engine
- * (tkTextHighlight.cpp). */
-int TkTextLexerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
+void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
+void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
+int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
+	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
+TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
+int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
+int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+void TkTextPixelIndex(TkText *textPtr, int x, int y, TkTextIndex *indexPtr,
+	int *nearest);
+void TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr);
+int TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
+	int pixelOffset);
+void TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *dlineIndexPtr,
+	int end, int *xOffset);
+int TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
+	int *yPtr, int *widthPtr, int *heightPtr, int *charWidthPtr);
+int TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
+	int *yPtr, int *widthPtr, int *heightPtr, int *basePtr);
+
+/* The lexer registry, instance and subcommand (tkTextLexer.cpp). */
 void TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr);
 int TkTextIsStyleTag(const TkTextLexer *lexerPtr, const TkTextTag *tagPtr);
 TkTextTag *TkTextGetStyleTag(const TkTextLexer *lexerPtr,
 	const TkTextIndex *indexPtr);
+int TkTextLexerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+
+/* The highlighting engine (tkTextHighlight.cpp). */
+int TkTextLineGetFoldLevel(const TkTextLine *linePtr);
+int TkTextLineIsFoldHeader(const TkTextLine *linePtr);
+void TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine,
+	int numLines);
 void TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 	int numLines);
 void TkTextLexLinesInserted(TkSharedText *sharedTextPtr, int lineIndex,
 	int numLines);
 void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
-void TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine,
-	int numLines);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
-int TkTextLineGetFoldLevel(const TkTextLine *linePtr);
-int TkTextLineIsFoldHeader(const TkTextLine *linePtr);
 
 /* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
 void TkTextCreateMargins(TkText *textPtr);

@@ -54,7 +54,7 @@ struct TkTextLexVars {
 				 * segment; else lineStyles' bytes. */
 };
 
-/* How LexAndFold calls a lexer procedure. */
+/* How TkTextLexAndFold calls a lexer procedure. */
 struct TkTextLexContext {
     TkTextLexer *lexerPtr;	/* The instance (options, keywords). */
     TkSharedText *sharedTextPtr;/* The document. */
