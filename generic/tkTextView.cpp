@@ -1102,6 +1102,21 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	lineHeight = measurePtr->height;
 	TkTextFreeDLines(textPtr, measurePtr, nullptr, DLINE_FREE_TEMP);
     }
+    /*
+     * A window with no room for the line (not laid out yet, or lower than
+     * the line) shows it from its top, rather than cut at a half line that
+     * would stay once the window gets its size.
+     */
+
+    if (dInfoPtr->maxY - dInfoPtr->y < lineHeight) {
+	TkTextIndex start = index;
+	TkTextFindDisplayLineEnd(textPtr, &start, 0, nullptr);
+	textPtr->topIndex = start;
+	dInfoPtr->newTopPixelOffset = 0;
+	ViewChanged(textPtr);
+	return;
+    }
+
     int charHeight = textPtr->charHeight;
     int bottomY = (dInfoPtr->y + dInfoPtr->maxY + lineHeight) / 2;
     int close = std::max((dInfoPtr->maxY - dInfoPtr->y) / 3, 3 * charHeight);
