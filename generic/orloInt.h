@@ -246,6 +246,10 @@ TkTextSegStyles(TkTextSegment *segPtr)
 /* Style byte of text that no lexer has coloured yet. */
 constexpr unsigned char TEXT_NO_STYLE = 255;
 
+/* A character or byte number past the end of any line: TkTextMakeCharIndex
+ * and TkTextMakeByteIndex take it to the line's newline. */
+constexpr int TEXT_LINE_END = INT_MAX;
+
 extern const TkTextSegType tkTextCharType;
 extern const TkTextSegType tkTextToggleOnType;
 extern const TkTextSegType tkTextToggleOffType;

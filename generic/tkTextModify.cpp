@@ -24,9 +24,6 @@
 /* Peers whose view memo lives inside TextViewMemo; more allocate. */
 constexpr int TEXT_MEMO_PEERS = 5;
 
-/* Byte offset that TkTextMakeByteIndex clamps to the line's newline. */
-constexpr int TEXT_LINE_END_BYTE = 1000000;
-
 /*
  * The virtual events one change owes its scripts, sent when the record
  * goes out of scope: <<Selection>> to every peer whose "sel" tag lost
@@ -493,7 +490,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 
 	if (TkBTreeLinesTo(textPtr, index.linePtr) == numLines) {
 	    TkTextMakeByteIndex(tree, textPtr, numLines - 1,
-		    TEXT_LINE_END_BYTE, &index);
+		    TEXT_LINE_END, &index);
 	}
 
 	/*
