@@ -1365,6 +1365,8 @@ void TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 void TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 	TkTextIndex *index2Ptr);
 void TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count);
 void TkBTreeUnlinkSegment(TkTextSegment *segPtr, TkTextLine *linePtr);
 void TkBTreeCheck(TkTextBTree tree);
 TkTextSegment *TkTextSplitSeg(TkTextIndex *indexPtr);

@@ -348,12 +348,12 @@ IsToggle(const TkTextSegment *segPtr)
 }
 
 /*
- * AddToSummary --
+ * TkBTreeAddToSummary --
  *	Adds count to the node's summary for tagPtr, creating the summary at
  *	the head of the node's list when there is none.
  */
-static void
-AddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
+void
+TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
 {
     Summary *summaryPtr;
 
@@ -1469,7 +1469,7 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
 	    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
 		    segPtr = segPtr->nextPtr) {
 		if (IsToggle(segPtr) && segPtr->body.toggle.inNodeCounts) {
-		    AddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
+		    TkBTreeAddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
 		}
 	    }
 	}
@@ -1485,7 +1485,7 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
 	    childPtr->parentPtr = nodePtr;
 	    for (Summary *summaryPtr = childPtr->summaryPtr;
 		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
-		AddToSummary(nodePtr, summaryPtr->tagPtr,
+		TkBTreeAddToSummary(nodePtr, summaryPtr->tagPtr,
 			summaryPtr->toggleCount);
 	    }
 	}
@@ -1974,12 +1974,12 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 }
 
 /*
- * TkBTreeLinkSegment --
- *	Links a built segment (toggle, mark, image, window) at the index and
- *	cleans the line up. Changes: stateEpoch.
+ * TkBTreeSpliceSegment --
+ *	Puts segPtr into the chain at the index, splitting a segment there;
+ *	the line is not cleaned up, so the caller decides when it is counted.
  */
 void
-TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
+TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
 {
     TkTextSegment *prevPtr = TkTextSplitSeg(indexPtr);
 
@@ -1990,6 +1990,17 @@ TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
 	segPtr->nextPtr = prevPtr->nextPtr;
 	prevPtr->nextPtr = segPtr;
     }
+}
+
+/*
+ * TkBTreeLinkSegment --
+ *	Links a built segment (toggle, mark, image, window) at the index and
+ *	cleans the line up. Changes: stateEpoch.
+ */
+void
+TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
+{
+    TkBTreeSpliceSegment(segPtr, indexPtr);
     TkTextCleanupLine(indexPtr->linePtr);
     if (tkBTreeDebug) {
 	TkBTreeCheck(indexPtr->tree);

@@ -98,23 +98,6 @@ RemoveSummary(Node *nodePtr, const TkTextTag *tagPtr)
 }
 
 /*
- * AddSummary --
- *	Put a new summary for tagPtr with the given count at the head of the
- *	node's list.
- */
-
-static void
-AddSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
-{
-    Summary *summaryPtr = (Summary *) ckalloc(sizeof(Summary));
-
-    summaryPtr->tagPtr = tagPtr;
-    summaryPtr->toggleCount = count;
-    summaryPtr->nextPtr = nodePtr->summaryPtr;
-    nodePtr->summaryPtr = summaryPtr;
-}
-
-/*
  * NewToggle --
  *	A fresh, unlinked toggle of tagPtr, not yet counted in the nodes.
  */
@@ -130,26 +113,6 @@ NewToggle(const TkTextSegType *typePtr, TkTextTag *tagPtr)
     segPtr->body.toggle.tagPtr = tagPtr;
     segPtr->body.toggle.inNodeCounts = 0;
     return segPtr;
-}
-
-/*
- * LinkToggle --
- *	Put segPtr at the index after splitting there; the line's cleanup,
- *	which counts it, is the caller's business.
- */
-
-static void
-LinkToggle(TkTextSegment *segPtr, TkTextIndex *indexPtr)
-{
-    TkTextSegment *prevPtr = TkTextSplitSeg(indexPtr);
-
-    if (prevPtr == nullptr) {
-	segPtr->nextPtr = indexPtr->linePtr->segPtr;
-	indexPtr->linePtr->segPtr = segPtr;
-    } else {
-	segPtr->nextPtr = prevPtr->nextPtr;
-	prevPtr->nextPtr = segPtr;
-    }
 }
 
 /*
@@ -325,10 +288,10 @@ TkBTreeChangeNodeToggleCount(Node *nodePtr, TkTextTag *tagPtr, int delta)
 	if (nodePtr->level == tagPtr->tagRootPtr->level) {
 	    Node *rootPtr = tagPtr->tagRootPtr;
 
-	    AddSummary(rootPtr, tagPtr, tagPtr->toggleCount - delta);
+	    TkBTreeAddToSummary(rootPtr, tagPtr, tagPtr->toggleCount - delta);
 	    tagPtr->tagRootPtr = rootPtr->parentPtr;
 	}
-	AddSummary(nodePtr, tagPtr, delta);
+	TkBTreeAddToSummary(nodePtr, tagPtr, delta);
     }
 
     if (delta >= 0) {
@@ -388,8 +351,9 @@ TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 
     int tagged = TkBTreeCharTagged(index1Ptr, tagPtr);
     if ((add != 0) != (tagged != 0)) {
-	LinkToggle(NewToggle(add ? &tkTextToggleOnType : &tkTextToggleOffType,
-		tagPtr), index1Ptr);
+	TkBTreeSpliceSegment(NewToggle(
+		add ? &tkTextToggleOnType : &tkTextToggleOffType, tagPtr),
+		index1Ptr);
 	cleanupLinePtr = index1Ptr->linePtr;
 	changed = 1;
     }
@@ -434,8 +398,9 @@ TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
     }
 
     if ((add != 0) == (tagged == 0)) {
-	LinkToggle(NewToggle(add ? &tkTextToggleOffType : &tkTextToggleOnType,
-		tagPtr), index2Ptr);
+	TkBTreeSpliceSegment(NewToggle(
+		add ? &tkTextToggleOffType : &tkTextToggleOnType, tagPtr),
+		index2Ptr);
 	changed = 1;
     }
 
