@@ -182,12 +182,11 @@ IndexOfXWithoutDisplay(TkText *textPtr, int xOffset, TkTextIndex *indexPtr)
 void
 TkTextStartMetricTimer(TkText *textPtr, int ms)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || dInfoPtr->lineUpdateTimer != nullptr
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || textPtr->dInfoPtr->lineUpdateTimer != nullptr) {
 	return;
     }
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     textPtr->refCount++;
     dInfoPtr->lineUpdateTimer = Tcl_CreateTimerHandler(ms,
 	    AsyncUpdateLineMetrics, textPtr);
@@ -202,12 +201,11 @@ TkTextStartMetricTimer(TkText *textPtr, int ms)
 void
 TkTextStartScrollbarTimer(TkText *textPtr)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || dInfoPtr->scrollbarTimer != nullptr
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || textPtr->dInfoPtr->scrollbarTimer != nullptr) {
 	return;
     }
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     textPtr->refCount++;
     dInfoPtr->scrollbarTimer = Tcl_CreateTimerHandler(SCROLLBAR_REPORT_DELAY,
 	    AsyncUpdateYScrollbar, textPtr);
