@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "orloTkInt.h"
 
@@ -292,8 +293,48 @@ struct TkTextSearch {
     int linesLeft;		/* Lines still to examine, this one too. */
 };
 
+/*
+ * An array of T with room for N elements inside the record and a heap
+ * block beyond: the records that collect tags live on the stack, one per
+ * chunk of a display line, and most positions carry a handful of tags.
+ */
+template <typename T, int N>
+class TkTextSmallArray {
+public:
+    TkTextSmallArray() = default;
+    TkTextSmallArray(const TkTextSmallArray &) = delete;
+    TkTextSmallArray &operator=(const TkTextSmallArray &) = delete;
+
+    /* The elements: the inline ones until the array grew. */
+    T *Data() { return more.empty() ? space : more.data(); }
+
+    /* Whether the elements moved to the heap. */
+    bool Grown() const { return !more.empty(); }
+
+    /* Room for at least size elements, those held so far kept. */
+    T *Grow(int size) {
+	if (size > N && static_cast<std::size_t>(size) > more.size()) {
+	    if (more.empty()) {
+		more.assign(space, space + N);
+	    }
+	    more.resize(static_cast<std::size_t>(size));
+	}
+	return Data();
+    }
+
+    /* Back to the inline elements; the heap block goes. */
+    T *Release() {
+	std::vector<T>().swap(more);
+	return space;
+    }
+
+private:
+    T space[N];			/* The first N elements. */
+    std::vector<T> more;	/* All elements once there are more. */
+};
+
 /* Inline capacity of tag-collecting records. */
-constexpr int TEXT_INLINE_TAGS = 1000;
+constexpr int TEXT_INLINE_TAGS = 64;
 
 /* The tags on at a position (TkBTreeGetTags). */
 struct TagInfo {
@@ -301,8 +342,8 @@ struct TagInfo {
     int arraySize;		/* Capacity of the two arrays. */
     TkTextTag **tagPtrs;	/* Tags met, in order. */
     int *counts;		/* Toggles met per tag. */
-    TkTextTag *tagSpace[TEXT_INLINE_TAGS];
-    int countSpace[TEXT_INLINE_TAGS];
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> tagSpace;
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> countSpace;
 };
 
 /* Elision state at a position, updated toggle by toggle. */
@@ -314,8 +355,8 @@ struct TkTextElideInfo {
     int segOffset;		/* Byte offset of that segment's start. */
     int *tagCnts;		/* Toggles counted per priority. */
     TkTextTag **tagPtrs;	/* Tag of each priority met. */
-    int deftagCnts[TEXT_INLINE_TAGS];
-    TkTextTag *deftagPtrs[TEXT_INLINE_TAGS];
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> deftagCnts;
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> deftagPtrs;
 };
 
 /*

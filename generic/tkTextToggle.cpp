@@ -871,18 +871,9 @@ CountTag(TagInfo *infoPtr, TkTextTag *tagPtr, int count)
 	}
     }
     if (infoPtr->numTags == infoPtr->arraySize) {
-	int newSize = 2 * infoPtr->arraySize;
-	TkTextTag **newTags =
-		(TkTextTag **) ckalloc(newSize * sizeof(TkTextTag *));
-	int *newCounts = (int *) ckalloc(newSize * sizeof(int));
-
-	std::memcpy(newTags, infoPtr->tagPtrs,
-		infoPtr->numTags * sizeof(TkTextTag *));
-	std::memcpy(newCounts, infoPtr->counts, infoPtr->numTags * sizeof(int));
-	TkTextFreeTagInfo(infoPtr);
-	infoPtr->tagPtrs = newTags;
-	infoPtr->counts = newCounts;
-	infoPtr->arraySize = newSize;
+	infoPtr->arraySize *= 2;
+	infoPtr->tagPtrs = infoPtr->tagSpace.Grow(infoPtr->arraySize);
+	infoPtr->counts = infoPtr->countSpace.Grow(infoPtr->arraySize);
     }
     infoPtr->tagPtrs[infoPtr->numTags] = tagPtr;
     infoPtr->counts[infoPtr->numTags] = count;
@@ -903,8 +894,8 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 {
     infoPtr->numTags = 0;
     infoPtr->arraySize = TEXT_INLINE_TAGS;
-    infoPtr->tagPtrs = infoPtr->tagSpace;
-    infoPtr->counts = infoPtr->countSpace;
+    infoPtr->tagPtrs = infoPtr->tagSpace.Data();
+    infoPtr->counts = infoPtr->countSpace.Data();
 
     TkTextLine *linePtr = indexPtr->linePtr;
     int offset = 0;
@@ -971,13 +962,9 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 void
 TkTextFreeTagInfo(TagInfo *infoPtr)
 {
-    if (infoPtr->tagPtrs != infoPtr->tagSpace) {
-	ckfree(infoPtr->tagPtrs);
-	ckfree(infoPtr->counts);
-	infoPtr->tagPtrs = infoPtr->tagSpace;
-	infoPtr->counts = infoPtr->countSpace;
-	infoPtr->arraySize = TEXT_INLINE_TAGS;
-    }
+    infoPtr->tagPtrs = infoPtr->tagSpace.Release();
+    infoPtr->counts = infoPtr->countSpace.Release();
+    infoPtr->arraySize = TEXT_INLINE_TAGS;
 }
 
 /*
@@ -1017,14 +1004,8 @@ TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
     elidePtr->numTags = numTags;
     elidePtr->elide = 0;
     elidePtr->elidePriority = -1;
-    if (numTags > TEXT_INLINE_TAGS) {
-	elidePtr->tagCnts = (int *) ckalloc(numTags * sizeof(int));
-	elidePtr->tagPtrs =
-		(TkTextTag **) ckalloc(numTags * sizeof(TkTextTag *));
-    } else {
-	elidePtr->tagCnts = elidePtr->deftagCnts;
-	elidePtr->tagPtrs = elidePtr->deftagPtrs;
-    }
+    elidePtr->tagCnts = elidePtr->deftagCnts.Grow(numTags);
+    elidePtr->tagPtrs = elidePtr->deftagPtrs.Grow(numTags);
     std::memset(elidePtr->tagCnts, 0, numTags * sizeof(int));
     std::memset(elidePtr->tagPtrs, 0, numTags * sizeof(TkTextTag *));
 
@@ -1099,10 +1080,6 @@ TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
 void
 TkTextFreeElideInfo(TkTextElideInfo *infoPtr)
 {
-    if (infoPtr->tagCnts != infoPtr->deftagCnts) {
-	ckfree(infoPtr->tagCnts);
-	ckfree(infoPtr->tagPtrs);
-	infoPtr->tagCnts = infoPtr->deftagCnts;
-	infoPtr->tagPtrs = infoPtr->deftagPtrs;
-    }
+    infoPtr->tagCnts = infoPtr->deftagCnts.Release();
+    infoPtr->tagPtrs = infoPtr->deftagPtrs.Release();
 }
