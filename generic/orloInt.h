@@ -1332,13 +1332,6 @@ enum : int {
     TK_TEXT_NOPIXELADJUST = -2	/* Keep the top offset if the top stays. */
 };
 
-/* Kinds of scroll request (TkTextGetScrollInfo). */
-enum : int {
-    TKTEXT_SCROLL_MOVETO = 1, TKTEXT_SCROLL_PAGES = 2,
-    TKTEXT_SCROLL_UNITS = 3, TKTEXT_SCROLL_ERROR = 4,
-    TKTEXT_SCROLL_PIXELS = 5
-};
-
 /*
  * ----------------------------------------------------------------------
  * Debugging.
@@ -1410,12 +1403,8 @@ void TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
 void TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count);
 void TkBTreeUnlinkSegment(TkTextSegment *segPtr, TkTextLine *linePtr);
 void TkBTreeCheck(TkTextBTree tree);
-TkTextSegment *TkTextSplitSeg(TkTextIndex *indexPtr);
 void TkTextCleanupLine(TkTextLine *linePtr);
 int TkBTreeLineLength(TkTextLine *linePtr);
-
-/* Node bookkeeping shared by the tree and its toggles. */
-void TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr);
 
 /* Tag toggles (tkTextToggle.cpp). */
 int TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
@@ -1435,7 +1424,6 @@ void TkTextFreeTagInfo(TagInfo *infoPtr);
 int TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
 	TkTextElideInfo *infoPtr);
 void TkTextFreeElideInfo(TkTextElideInfo *infoPtr);
-void TkBTreeFreeSummaries(Summary *summaryPtr);
 
 /* Indices and movement (tkTextIndex.cpp). */
 
@@ -1613,9 +1601,6 @@ int TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr,
 int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
 void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
 void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
-int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
-	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
-TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
 int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
