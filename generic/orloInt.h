@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "orloTkInt.h"
 
@@ -246,6 +247,10 @@ TkTextSegStyles(TkTextSegment *segPtr)
 /* Style byte of text that no lexer has coloured yet. */
 constexpr unsigned char TEXT_NO_STYLE = 255;
 
+/* A character or byte number past the end of any line: TkTextMakeCharIndex
+ * and TkTextMakeByteIndex take it to the line's newline. */
+constexpr int TEXT_LINE_END = INT_MAX;
+
 extern const TkTextSegType tkTextCharType;
 extern const TkTextSegType tkTextToggleOnType;
 extern const TkTextSegType tkTextToggleOffType;
@@ -288,8 +293,48 @@ struct TkTextSearch {
     int linesLeft;		/* Lines still to examine, this one too. */
 };
 
+/*
+ * An array of T with room for N elements inside the record and a heap
+ * block beyond: the records that collect tags live on the stack, one per
+ * chunk of a display line, and most positions carry a handful of tags.
+ */
+template <typename T, int N>
+class TkTextSmallArray {
+public:
+    TkTextSmallArray() = default;
+    TkTextSmallArray(const TkTextSmallArray &) = delete;
+    TkTextSmallArray &operator=(const TkTextSmallArray &) = delete;
+
+    /* The elements: the inline ones until the array grew. */
+    T *Data() { return more.empty() ? space : more.data(); }
+
+    /* Whether the elements moved to the heap. */
+    bool Grown() const { return !more.empty(); }
+
+    /* Room for at least size elements, those held so far kept. */
+    T *Grow(int size) {
+	if (size > N && static_cast<std::size_t>(size) > more.size()) {
+	    if (more.empty()) {
+		more.assign(space, space + N);
+	    }
+	    more.resize(static_cast<std::size_t>(size));
+	}
+	return Data();
+    }
+
+    /* Back to the inline elements; the heap block goes. */
+    T *Release() {
+	std::vector<T>().swap(more);
+	return space;
+    }
+
+private:
+    T space[N];			/* The first N elements. */
+    std::vector<T> more;	/* All elements once there are more. */
+};
+
 /* Inline capacity of tag-collecting records. */
-constexpr int TEXT_INLINE_TAGS = 1000;
+constexpr int TEXT_INLINE_TAGS = 64;
 
 /* The tags on at a position (TkBTreeGetTags). */
 struct TagInfo {
@@ -297,8 +342,8 @@ struct TagInfo {
     int arraySize;		/* Capacity of the two arrays. */
     TkTextTag **tagPtrs;	/* Tags met, in order. */
     int *counts;		/* Toggles met per tag. */
-    TkTextTag *tagSpace[TEXT_INLINE_TAGS];
-    int countSpace[TEXT_INLINE_TAGS];
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> tagSpace;
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> countSpace;
 };
 
 /* Elision state at a position, updated toggle by toggle. */
@@ -310,8 +355,8 @@ struct TkTextElideInfo {
     int segOffset;		/* Byte offset of that segment's start. */
     int *tagCnts;		/* Toggles counted per priority. */
     TkTextTag **tagPtrs;	/* Tag of each priority met. */
-    int deftagCnts[TEXT_INLINE_TAGS];
-    TkTextTag *deftagPtrs[TEXT_INLINE_TAGS];
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> deftagCnts;
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> deftagPtrs;
 };
 
 /*
@@ -934,13 +979,6 @@ enum : int {
     TK_TEXT_NOPIXELADJUST = -2	/* Keep the top offset if the top stays. */
 };
 
-/* Kinds of scroll request (TkTextGetScrollInfo). */
-enum : int {
-    TKTEXT_SCROLL_MOVETO = 1, TKTEXT_SCROLL_PAGES = 2,
-    TKTEXT_SCROLL_UNITS = 3, TKTEXT_SCROLL_ERROR = 4,
-    TKTEXT_SCROLL_PIXELS = 5
-};
-
 /*
  * ----------------------------------------------------------------------
  * Debugging (tkTextDebug.cpp).
@@ -1014,14 +1052,12 @@ void TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 void TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 	TkTextIndex *index2Ptr);
 void TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count);
 void TkBTreeUnlinkSegment(TkTextSegment *segPtr, TkTextLine *linePtr);
 void TkBTreeCheck(TkTextBTree tree);
-TkTextSegment *TkTextSplitSeg(TkTextIndex *indexPtr);
 void TkTextCleanupLine(TkTextLine *linePtr);
 int TkBTreeLineLength(TkTextLine *linePtr);
-
-/* Node bookkeeping shared by the tree and its toggles. */
-void TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr);
 
 /* Tag toggles (tkTextToggle.cpp). */
 int TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
@@ -1041,7 +1077,6 @@ void TkTextFreeTagInfo(TagInfo *infoPtr);
 int TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
 	TkTextElideInfo *infoPtr);
 void TkTextFreeElideInfo(TkTextElideInfo *infoPtr);
-void TkBTreeFreeSummaries(Summary *summaryPtr);
 
 /* Indices and movement (tkTextIndex.cpp). */
 

@@ -312,6 +312,20 @@ FontCharWidth(Tk_Font tkfont)
 }
 
 /*
+ * FontLineHeight --
+ *	The line space of tkfont, at least 1.
+ */
+
+static int
+FontLineHeight(Tk_Font tkfont)
+{
+    Tk_FontMetrics fm;
+
+    Tk_GetFontMetrics(tkfont, &fm);
+    return (fm.linespace > 0) ? fm.linespace : 1;
+}
+
+/*
  * ParseTabs --
  *	Parse a -tabs list for the screen of tkwin; a stop that does not lie
  *	right of the one before it moves to charWidth pixels right of it.
@@ -711,6 +725,19 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     Tk_SetWindowBackground(textPtr->tkwin,
 	    Tk_3DBorderColor(textPtr->border)->pixel);
 
+    /*
+     * A new widget's lines stand at the font's line space until the display
+     * measures them: with no height at all, the view and pixel counts
+     * would take the whole text for empty before the first layout.
+     */
+
+    if (newWidget) {
+	textPtr->charHeight = FontLineHeight(textPtr->tkfont);
+	if (!(mask & TK_TEXT_LINE_RANGE)) {
+	    TkBTreeSetClientRange(textPtr, textPtr->charHeight);
+	}
+    }
+
     int selectionLeft = 0;
     if (mask & TK_TEXT_LINE_RANGE) {
 	selectionLeft = ApplyLineRange(textPtr, start, end);
@@ -790,11 +817,9 @@ void
 TkTextWorldChanged(TkText *textPtr, int mask)
 {
     Tk_Window tkwin = textPtr->tkwin;
-    Tk_FontMetrics fm;
 
     textPtr->charWidth = FontCharWidth(textPtr->tkfont);
-    Tk_GetFontMetrics(textPtr->tkfont, &fm);
-    textPtr->charHeight = (fm.linespace > 0) ? fm.linespace : 1;
+    textPtr->charHeight = FontLineHeight(textPtr->tkfont);
 
     std::int64_t border = static_cast<std::int64_t>(textPtr->borderWidth)
 	    + textPtr->highlightWidth;

@@ -24,9 +24,6 @@
 /* How a modifier treats text that is not shown. */
 enum class TextMode { PLAIN, DISPLAY, ANY };
 
-/* Character number that stands for a line's newline in "N.end". */
-constexpr int TEXT_LINE_END_CHAR = 1000000;
-
 static void FreeTextIndexInternalRep(Tcl_Obj *objPtr) noexcept;
 static void DupTextIndexInternalRep(Tcl_Obj *srcPtr,
 	Tcl_Obj *copyPtr) noexcept;
@@ -1126,7 +1123,7 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
 	int charIndex;
 
 	if (strncmp(charStart, "end", 3) == 0) {
-	    charIndex = TEXT_LINE_END_CHAR;
+	    charIndex = TEXT_LINE_END;
 	    end = charStart + 3;
 	} else {
 	    long long wide = std::strtoll(charStart, &end, 0);

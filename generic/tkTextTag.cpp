@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -23,9 +24,6 @@
 /* The one name string of every widget's selection tag. Bindings are keyed
  * by name pointers, so "sel" bindings reach the "sel" tag of every peer. */
 static const char selTagName[] = "sel";
-
-/* Below this many tags a selection sort beats qsort's overhead. */
-constexpr int TAG_QSORT_MIN = 20;
 
 /* Tag names TagBindEvent passes from the stack before it allocates. */
 constexpr int TAG_BIND_INLINE = 10;
@@ -396,20 +394,6 @@ ChangeTagPriority(TkText *textPtr, TkTextTag *tagPtr, int prio)
 }
 
 /*
- * TagSortProc --
- *	qsort's comparison for SortTags: increasing priority.
- */
-
-static int
-TagSortProc(const void *first, const void *second) noexcept
-{
-    int prio1 = (*static_cast<TkTextTag *const *>(first))->priority;
-    int prio2 = (*static_cast<TkTextTag *const *>(second))->priority;
-
-    return (prio1 > prio2) - (prio1 < prio2);
-}
-
-/*
  * SortTags --
  *	Sort numTags tags by increasing priority, in place.
  */
@@ -417,24 +401,10 @@ TagSortProc(const void *first, const void *second) noexcept
 static void
 SortTags(int numTags, TkTextTag **tagArrayPtr)
 {
-    if (numTags <= 1) {
-	return;
-    }
-    if (numTags >= TAG_QSORT_MIN) {
-	qsort(tagArrayPtr, numTags, sizeof(TkTextTag *), TagSortProc);
-	return;
-    }
-    for (int i = 0; i < numTags - 1; i++) {
-	int lowest = i;
-	for (int j = i + 1; j < numTags; j++) {
-	    if (tagArrayPtr[j]->priority < tagArrayPtr[lowest]->priority) {
-		lowest = j;
-	    }
-	}
-	TkTextTag *tmpPtr = tagArrayPtr[i];
-	tagArrayPtr[i] = tagArrayPtr[lowest];
-	tagArrayPtr[lowest] = tmpPtr;
-    }
+    std::sort(tagArrayPtr, tagArrayPtr + std::max(numTags, 0),
+	    [](const TkTextTag *first, const TkTextTag *second) {
+		return first->priority < second->priority;
+	    });
 }
 
 /*
