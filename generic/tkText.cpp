@@ -176,9 +176,6 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 
     textPtr->exportSelection = 1;
     textPtr->pickEvent.type = LeaveNotify;
-    textPtr->undo = sharedTextPtr->undo;
-    textPtr->maxUndo = sharedTextPtr->maxUndo;
-    textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     textPtr->tabOptionPtr = nullptr;
 
     textPtr->selTagPtr = TkTextCreateTag(textPtr, "sel", nullptr);
@@ -205,6 +202,12 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	    textPtr->optionTable, newWin) != TCL_OK) {
 	Tk_DestroyWindow(newWin);
 	return TCL_ERROR;
+    }
+    if (parent != nullptr) {
+	/* A peer keeps the document's undo settings unless told otherwise. */
+	textPtr->undo = sharedTextPtr->undo;
+	textPtr->maxUndo = sharedTextPtr->maxUndo;
+	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
     TkTextCreateMargins(textPtr);
     if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
