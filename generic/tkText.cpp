@@ -767,8 +767,9 @@ TextCgetCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 
 /*
  * TextCompareCmd --
- *	"compare index1 op index2": both indices are parsed before the
- *	operator is looked at.
+ *	"compare index1 op index2": both indices are parsed, the second even
+ *	when the first is bad (its error then stands), before the operator
+ *	is looked at.
  */
 
 static int
@@ -776,8 +777,9 @@ TextCompareCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     TkTextIndex index1, index2;
-    if (TkTextGetObjIndex(interp, textPtr, objv[2], &index1) != TCL_OK
-	    || TkTextGetObjIndex(interp, textPtr, objv[4], &index2) != TCL_OK) {
+    int code1 = TkTextGetObjIndex(interp, textPtr, objv[2], &index1);
+    int code2 = TkTextGetObjIndex(interp, textPtr, objv[4], &index2);
+    if (code1 != TCL_OK || code2 != TCL_OK) {
 	return TCL_ERROR;
     }
     int relation = TkTextIndexCmp(&index1, &index2);

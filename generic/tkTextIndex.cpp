@@ -782,8 +782,9 @@ WordIsPrefix(const char *word, std::size_t length, const char *name,
 /*
  * MoveDisplayLines --
  *	Move the index count display lines down (up when negative), keeping
- *	its x offset. A move stops early at either end of the text.
- *	Changes: *indexPtr.
+ *	its x offset. A move that runs out of lines ends at the end of the
+ *	last display line (never on the final, empty line) or at the start
+ *	of the first one, whatever the x offset was. Changes: *indexPtr.
  */
 static void
 MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
@@ -807,8 +808,11 @@ MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
 
 	    TkTextIndexForwChars(textPtr, indexPtr, 1, indexPtr,
 		    COUNT_DISPLAY_INDICES);
-	    if (TkTextIndexCmp(&before, indexPtr) == 0) {
-		break;
+	    if (TkTextIndexCmp(&before, indexPtr) == 0
+		    || TkBTreeLinesTo(textPtr, indexPtr->linePtr)
+		    == TkBTreeNumLines(indexPtr->tree, textPtr)) {
+		*indexPtr = before;
+		return;
 	    }
 	}
     } else {
@@ -821,7 +825,7 @@ MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
 	    TkTextIndexBackChars(textPtr, indexPtr, 1, indexPtr,
 		    COUNT_DISPLAY_INDICES);
 	    if (TkTextIndexCmp(&before, indexPtr) == 0) {
-		break;
+		return;
 	    }
 	}
 	TkTextFindDisplayLineEnd(textPtr, indexPtr, 0, nullptr);
@@ -879,8 +883,10 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 	} else {
 	    long long lineIndex = TkBTreeLinesTo(textPtr, indexPtr->linePtr);
 
+	    /* "-" stops at the first line keeping the byte; a "+" with a
+	     * negative count runs to the first line's start. */
 	    lineIndex += forward ? count : -(long long) count;
-	    if (lineIndex < 0) {
+	    if (!forward && lineIndex < 0) {
 		lineIndex = 0;
 	    }
 	    TkTextMakeByteIndex(indexPtr->tree, textPtr,
