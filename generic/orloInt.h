@@ -1442,6 +1442,7 @@ void TkTextIndexBackChars(const TkText *textPtr, const TkTextIndex *srcPtr,
 	int count, TkTextIndex *dstPtr, int type);
 int TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int type);
+void TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward);
 
 /* Options and geometry (tkTextConfig.cpp). */
 

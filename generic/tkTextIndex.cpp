@@ -1371,6 +1371,60 @@ TkTextGetIndex(Tcl_Interp *interp, TkText *textPtr, const char *string,
  */
 
 /*
+ * LineByte --
+ *	The byte at byteIndex of the line, or -1 where no character segment
+ *	holds one.
+ */
+static int
+LineByte(const TkTextLine *linePtr, int byteIndex)
+{
+    if (byteIndex < 0) {
+	return -1;
+    }
+    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+	    segPtr = segPtr->nextPtr) {
+	if (byteIndex < segPtr->size) {
+	    return (segPtr->typePtr == &tkTextCharType)
+		    ? TextByte(TkTextSegChars(segPtr)[byteIndex]) : -1;
+	}
+	byteIndex -= segPtr->size;
+    }
+    return -1;
+}
+
+/* Whether the line holds at byteIndex a surrogate whose second byte lies
+ * in [low, high]: 0xA0-0xAF for a first half, 0xB0-0xBF for a second. */
+static bool
+IsSurrogate(const TkTextLine *linePtr, int byteIndex, int low, int high)
+{
+    int second = LineByte(linePtr, byteIndex + 1);
+
+    return LineByte(linePtr, byteIndex) == 0xED && second >= low
+	    && second <= high
+	    && (LineByte(linePtr, byteIndex + 2) & 0xC0) == 0x80;
+}
+
+/*
+ * TkTextIndexWholeChar --
+ *	Tcl 8.6 holds a character beyond the BMP as two surrogates of three
+ *	bytes each, which may lie in two segments. An index between the two
+ *	halves of such a pair moves to the pair's start, or with forward set
+ *	to its end, so that a range ending there takes the whole character.
+ *	Changes: *indexPtr.
+ */
+void
+TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward)
+{
+    const TkTextLine *linePtr = indexPtr->linePtr;
+    int byteIndex = indexPtr->byteIndex;
+
+    if (IsSurrogate(linePtr, byteIndex - 3, 0xA0, 0xAF)
+	    && IsSurrogate(linePtr, byteIndex, 0xB0, 0xBF)) {
+	indexPtr->byteIndex += forward ? 3 : -3;
+    }
+}
+
+/*
  * TkTextIndexForwBytes --
  *	Move count bytes forward (backward when negative) within the
  *	widget's lines. Answers 1 when the move was cut short at the start

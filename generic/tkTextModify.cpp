@@ -332,6 +332,11 @@ TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (TkBTreeNumLines(sharedTextPtr->tree, textPtr) == 0) {
 	return EmptyRangeError(interp, textPtr);
     }
+    if (TkTextIndexCmp(&index1, &index2) < 0) {
+	/* The new text goes where the whole deleted characters were. */
+	TkTextIndexWholeChar(&index1, 0);
+	TkTextIndexWholeChar(&index2, 1);
+    }
 
     int topLine = TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr);
     int topByte = textPtr->topIndex.byteIndex;
@@ -614,6 +619,10 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
     if (TkTextIndexCmp(&index1, &index2) >= 0) {
 	return;
     }
+
+    /* No deletion leaves half a surrogate pair behind. */
+    TkTextIndexWholeChar(&index1, 0);
+    TkTextIndexWholeChar(&index2, 1);
 
     int line1 = TkBTreeLinesTo(textPtr, index1.linePtr);
     int line2 = TkBTreeLinesTo(textPtr, index2.linePtr);
