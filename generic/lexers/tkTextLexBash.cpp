@@ -904,31 +904,6 @@ IsCommentLine(TkTextLine *linePtr)
     return TkTextLineFirstNonBlank(linePtr) == '#';
 }
 
-/* What the folder looks for in a line's bytes. */
-enum : unsigned char {
-    SH_FOLD_SPACE = 1,		/* White space: no visible byte. */
-    SH_FOLD_BRACE = 2,		/* "{" or "}". */
-    SH_FOLD_END = 4		/* May end the line. */
-};
-
-struct BashFoldClasses {
-    unsigned char bits[256];
-};
-
-static constexpr BashFoldClasses
-MakeBashFoldClasses()
-{
-    BashFoldClasses classes = {};
-    for (int ch = 0; ch < 256; ch++) {
-	classes.bits[ch] = (TkTextLexIsSpace(ch) ? SH_FOLD_SPACE : 0)
-		| ((ch == '{' || ch == '}') ? SH_FOLD_BRACE : 0)
-		| ((ch == '\n' || ch == '\r') ? SH_FOLD_END : 0);
-    }
-    return classes;
-}
-
-static constexpr BashFoldClasses bashFoldClasses = MakeBashFoldClasses();
-
 /*
  * BashFold --
  *	The folder: operator braces raise and lower the level, a run of
