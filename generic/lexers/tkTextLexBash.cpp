@@ -906,8 +906,10 @@ IsCommentLine(TkTextLine *linePtr)
 
 /*
  * BashFold --
- *	The folder: operator braces raise and lower the level, a run of
- *	comment lines folds under its first line. A brace is a group's only
+ *	The folder, from the line before the range on, since whether a line
+ *	opens or closes a run of comment lines depends on the line after it:
+ *	operator braces raise and lower the level, a run of comment lines
+ *	folds under its first line. A brace is a group's only
  *	as a word of its own: "{" before a blank or the line end, "}" after a
  *	blank, ";" or the line start; braces inside words (a case pattern
  *	"{)", "{a,b}") do not fold. The level carried from line to line is the
@@ -920,8 +922,9 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 {
     const BashLexer *bashPtr = reinterpret_cast<const BashLexer *>(
 	    contextPtr->lexerPtr);
-    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr,
-	    contextPtr->startLine, contextPtr->endLine);
+    int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
+    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
+	    contextPtr->endLine);
     int levelPrev = (varsPtr->lineIndex > 0)
 	    ? TkTextLineGetFoldLevel(varsPtr->linePtr) : 0;
     int levelCurrent = levelPrev;
