@@ -134,19 +134,21 @@ LineCarriesOn(TkTextLexContext *contextPtr, int lineIndex)
  * carries on into it. */
 struct CppLineState {
     int chPrevNonWhite;		/* Last non-white byte of the line so far. */
-    int visibleChars;		/* Non-white bytes of the line so far. */
+    bool visible;		/* The line had a non-white byte so far. */
     bool lastWordWasUUID;	/* The last keyword of list 1 was "uuid". */
 };
 
-/* Count a byte the line's scan passed: one more visible byte, and the
- * last one, unless it is white space. */
-static inline void
+/* Note a byte the line's scan passes: unless it is white space, the line
+ * has a visible byte and this is the last one. Answers whether it was. */
+static inline bool
 CppNoteByte(CppLineState *statePtr, int ch)
 {
-    if (!TkTextLexIsSpace(ch)) {
-	statePtr->visibleChars++;
-	statePtr->chPrevNonWhite = ch;
+    if (TkTextLexIsSpace(ch)) {
+	return false;
     }
+    statePtr->visible = true;
+    statePtr->chPrevNonWhite = ch;
+    return true;
 }
 
 /*
@@ -346,7 +348,7 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	TkTextLexChangeTo(varsPtr, CPP_STRING);
     } else if (ch == '\'') {
 	TkTextLexChangeTo(varsPtr, CPP_CHARACTER);
-    } else if (ch == '#' && statePtr->visibleChars == 0) {
+    } else if (ch == '#' && !statePtr->visible) {
 	TkTextLexChangeTo(varsPtr, CPP_PREPROCESSOR);
 	do {
 	    TkTextLexForwardThrough(contextPtr);
@@ -454,7 +456,7 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
     }
     const CppLexer *cppPtr = reinterpret_cast<const CppLexer *>(
 	    contextPtr->lexerPtr);
-    CppLineState state = {' ', 0, false};
+    CppLineState state = {' ', false, false};
 
     while (varsPtr->linePtr != nullptr) {
 	if (varsPtr->atLineStart) {
@@ -463,7 +465,7 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	    }
 	    state.lastWordWasUUID = false;
 	    state.chPrevNonWhite = ' ';
-	    state.visibleChars = 0;
+	    state.visible = false;
 	}
 
 	/* A continued line's first byte is passed over in the old state. */
@@ -478,8 +480,12 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	    }
 	} else if (int passed = TkTextLexPassRun(varsPtr,
 		CppPassRow(cppPtr, varsPtr->style)); passed > 0) {
-	    for (int pos = varsPtr->pos - passed; pos < varsPtr->pos; pos++) {
-		CppNoteByte(&state, TkTextLexByteAt(varsPtr, pos));
+	    /* Of a run only its last visible byte counts. */
+	    for (int pos = varsPtr->pos - 1; pos >= varsPtr->pos - passed;
+		    pos--) {
+		if (CppNoteByte(&state, TkTextLexByteAt(varsPtr, pos))) {
+		    break;
+		}
 	    }
 	    continue;
 	}
