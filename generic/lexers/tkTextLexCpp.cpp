@@ -435,6 +435,31 @@ CppPassRow(const CppLexer *cppPtr, int style)
 }
 
 /*
+ * CppPassContinuation --
+ *	At a backslash that ends its line, pass it, the line end and the
+ *	next line's first byte in the current state, as a continued line goes
+ *	on in it. Answers whether it did.
+ */
+
+static bool
+CppPassContinuation(TkTextLexContext *contextPtr)
+{
+    TkTextLexVars *varsPtr = &contextPtr->vars;
+    if (varsPtr->linePtr == nullptr || varsPtr->ch != '\\') {
+	return false;
+    }
+    int skip = (varsPtr->chNext == '\n') ? 3
+	    : TkTextLexMatch(varsPtr, "\\\r\n") ? 4 : 0;
+    if (skip == 0) {
+	return false;
+    }
+    while (skip-- > 0 && varsPtr->linePtr != nullptr) {
+	TkTextLexForwardThrough(contextPtr);
+    }
+    return true;
+}
+
+/*
  * CppColourise --
  *	The colouriser. It starts at the first line of the run of lines that
  *	the line before the range carries on into, so that a scan beginning
@@ -468,16 +493,8 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	    state.visible = false;
 	}
 
-	/* A continued line's first byte is passed over in the old state. */
-	if (varsPtr->ch == '\\') {
-	    int skip = (varsPtr->chNext == '\n') ? 3
-		    : TkTextLexMatch(varsPtr, "\\\r\n") ? 4 : 0;
-	    if (skip > 0) {
-		while (skip-- > 0 && varsPtr->linePtr != nullptr) {
-		    TkTextLexForwardThrough(contextPtr);
-		}
-		continue;
-	    }
+	if (CppPassContinuation(contextPtr)) {
+	    continue;
 	} else if (int passed = TkTextLexPassRun(varsPtr,
 		CppPassRow(cppPtr, varsPtr->style)); passed > 0) {
 	    /* Of a run only its last visible byte counts. */
@@ -490,7 +507,13 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	    continue;
 	}
 
+	/* A step that passed a line end may stop at the start of a continued
+	 * line, which goes on as where a scan reaches it by a line end. */
+	int lineIndex = varsPtr->lineIndex;
 	CppExitState(contextPtr, &state);
+	if (varsPtr->lineIndex != lineIndex && CppPassContinuation(contextPtr)) {
+	    continue;
+	}
 	if (varsPtr->atLineEnd) {
 	    TkTextLexForward(varsPtr);
 	    continue;
