@@ -276,6 +276,20 @@ BashRestart(TkTextLexVars *varsPtr)
 		    && varsPtr->stylePrev == inherited) {
 		TkTextLexBack(varsPtr);
 	    }
+
+	    /* The bytes before it on its line may name here-documents that
+	     * follow the construct: the line is read again from its start,
+	     * in the state the line before hands on. */
+	    while (varsPtr->pos > 0) {
+		TkTextLexBack(varsPtr);
+	    }
+	    int before = varsPtr->stylePrev;
+	    varsPtr->style = (before > 0 && before < SH_NUM_STYLES
+		    && varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
+	    if (varsPtr->style != SH_DEFAULT) {
+		continue;
+	    }
+	    return;
 	}
 	varsPtr->style = SH_DEFAULT;
 	return;
