@@ -239,8 +239,10 @@ BashForward(BashScan *scanPtr)
  *	Find where a scan beginning at the current line must really begin:
  *	inside a here-document body, at the start of the line that introduced
  *	it, so that its delimiter is read again; inside a string, substitution
- *	or comment carried over from earlier lines, at the first byte of it,
- *	in the default state.
+ *	or comment carried over from earlier lines, at the start of the line
+ *	it began on, since the bytes before it there may name here-documents
+ *	that follow it. Such a line is begun in the state the line before it
+ *	hands on, which may send the search further back.
  */
 
 static void
@@ -257,18 +259,7 @@ BashRestart(TkTextLexVars *varsPtr)
 		}
 		TkTextLexBack(varsPtr);
 	    } while (varsPtr->style == SH_HERE_Q);
-	    while (varsPtr->pos > 0) {
-		TkTextLexBack(varsPtr);
-	    }
-	    int before = varsPtr->stylePrev;
-	    varsPtr->style = (before > 0 && before < SH_NUM_STYLES
-		    && varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
-	    if (varsPtr->style != SH_DEFAULT) {
-		continue;
-	    }
-	    return;
-	}
-	if (inherited == SH_STRING || inherited == SH_BACKTICKS
+	} else if (inherited == SH_STRING || inherited == SH_BACKTICKS
 		|| inherited == SH_CHARACTER || inherited == SH_NUMBER
 		|| inherited == SH_IDENTIFIER || inherited == SH_COMMENTLINE
 		|| inherited == SH_PARAM) {
@@ -276,23 +267,19 @@ BashRestart(TkTextLexVars *varsPtr)
 		    && varsPtr->stylePrev == inherited) {
 		TkTextLexBack(varsPtr);
 	    }
-
-	    /* The bytes before it on its line may name here-documents that
-	     * follow the construct: the line is read again from its start,
-	     * in the state the line before hands on. */
-	    while (varsPtr->pos > 0) {
-		TkTextLexBack(varsPtr);
-	    }
-	    int before = varsPtr->stylePrev;
-	    varsPtr->style = (before > 0 && before < SH_NUM_STYLES
-		    && varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
-	    if (varsPtr->style != SH_DEFAULT) {
-		continue;
-	    }
+	} else {
+	    varsPtr->style = SH_DEFAULT;
 	    return;
 	}
-	varsPtr->style = SH_DEFAULT;
-	return;
+	while (varsPtr->pos > 0) {
+	    TkTextLexBack(varsPtr);
+	}
+	int before = varsPtr->stylePrev;
+	varsPtr->style = (before > 0 && before < SH_NUM_STYLES
+		&& varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
+	if (varsPtr->style == SH_DEFAULT) {
+	    return;
+	}
     }
 }
 
