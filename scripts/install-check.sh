@@ -22,7 +22,8 @@ test -f "$prefix/share/man/mann/orlo.n" || {
     echo "install-check: no manual page in $prefix/share/man/mann" >&2
     exit 1
 }
-result=$(xvfb-run -a env -u ORLO_LIBRARY tclsh <<TCL
+tclsh=$(command -v tclsh8.6 || command -v tclsh)
+result=$(xvfb-run -a env -u ORLO_LIBRARY "$tclsh" <<TCL
 set auto_path [list $prefix/lib/tcltk {*}\$auto_path]
 package require Tk
 set version [package require orlo]

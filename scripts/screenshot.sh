@@ -10,7 +10,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
+wish=$(command -v wish8.6 || command -v wish)
 TCLLIBPATH="{$build}" xvfb-run -a -s "-screen 0 1024x768x24" \
-    wish "$root/scripts/screenshot.tcl" "$root/doc/screenshot.png" \
+    "$wish" "$root/scripts/screenshot.tcl" "$root/doc/screenshot.png" \
     "$root/demo/sample.c"
 echo "wrote $root/doc/screenshot.png"
