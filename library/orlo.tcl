@@ -11,7 +11,8 @@
 #	<<NextPara>>, their <<Select...>> forms and so on, so that keys
 #	remapped with "event add" reach the widget), Home, End, Prior and
 #	Next with Control and Shift; the Control keys -d, -k, -o, -t, -h,
-#	-space and -Shift-space; clicking to place the cursor, dragging to
+#	-space and -Shift-space; Meta-b, -f, -d, -<, -> and -BackSpace and
+#	the Select key; clicking to place the cursor, dragging to
 #	select (double-click for words, triple-click for lines, Shift-click
 #	to move the nearer end of the selection), the middle button to paste
 #	at the mouse or to drag the view, the mouse wheel by pixels; and
@@ -413,6 +414,24 @@ proc ::Orlo::Delete {w forward} {
     } elseif {[$w compare insert != 1.0]} {
 	$w delete "insert - 1 char"
     }
+    $w see insert
+}
+
+# ::Orlo::DeleteTo --
+#	Delete the text between the cursor and index, as an undo step of
+#	its own.
+
+proc ::Orlo::DeleteTo {w index} {
+    if {![Editable $w]} {
+	return
+    }
+    Separator $w
+    if {[$w compare $index < insert]} {
+	$w delete $index insert
+    } else {
+	$w delete insert $index
+    }
+    Separator $w
     $w see insert
 }
 
@@ -1008,6 +1027,18 @@ bind Orlo <Control-k> {::Orlo::KillLine %W}
 bind Orlo <Control-o> {::Orlo::OpenLine %W}
 bind Orlo <Control-t> {::Orlo::Transpose %W}
 bind Orlo <Control-h> {::Orlo::Delete %W 0}
+
+# The Meta keys of the manual: words, the ends of the text, deleting
+# words; and the Select key for the anchor.
+bind Orlo <Meta-b> {::Orlo::Move %W [::Orlo::WordBackward %W]}
+bind Orlo <Meta-f> {::Orlo::Move %W [::Orlo::WordForward %W]}
+bind Orlo <Meta-less> {::Orlo::Move %W 1.0}
+bind Orlo <Meta-greater> {::Orlo::Move %W {end - 1 char}}
+bind Orlo <Meta-d> {::Orlo::DeleteTo %W [::Orlo::WordForward %W]}
+bind Orlo <Meta-BackSpace> {::Orlo::DeleteTo %W [::Orlo::WordBackward %W]}
+bind Orlo <Meta-Delete> {::Orlo::DeleteTo %W [::Orlo::WordBackward %W]}
+bind Orlo <Select> {%W mark set orlo::anchor insert}
+bind Orlo <Shift-Select> [bind Orlo <Control-Shift-space>]
 
 # Editing.
 bind Orlo <KeyPress> {::Orlo::Insert %W %A}
