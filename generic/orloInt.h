@@ -1236,11 +1236,14 @@ void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
-void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
-void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr,
-	TkTextTag *tagPtr, int withTag);
+void TkTextChangedInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextChanged(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
+void TkTextRedrawTag(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
 void TkTextEventuallyRepick(TkText *textPtr);
 void TkTextEventuallyUpdate(TkText *textPtr);
 void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
@@ -1266,8 +1269,10 @@ enum : int {
     TK_TEXT_INVALIDATE_INSERT = 1,
     TK_TEXT_INVALIDATE_DELETE = 2
 };
+void TkTextInvalidateLineMetricsInWidget(TkText *textPtr,
+	TkTextLine *linePtr, int lineCount, int action);
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
-	TkText *textPtr, TkTextLine *linePtr, int lineCount, int action);
+	TkTextLine *linePtr, int lineCount, int action);
 
 int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
 void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);

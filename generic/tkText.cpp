@@ -282,13 +282,13 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
 	}
 	if (textPtr->inactiveSelBorder != textPtr->selBorder) {
-	    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr,
+	    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr,
 		    textPtr->selTagPtr, 1);
 	}
 	TkTextIndex index, index2;
 	TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);
 	TkTextIndexForwChars(textPtr, &index, 1, &index2, COUNT_INDICES);
-	TkTextChanged(nullptr, textPtr, &index, &index2);
+	TkTextChangedInWidget(textPtr, &index, &index2);
 	if (textPtr->highlightWidth > 0) {
 	    TkTextRedrawRegion(textPtr, 0, 0, textPtr->highlightWidth,
 		    textPtr->highlightWidth);

@@ -1747,11 +1747,8 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	newLines++;
     }
 
-    for (TkText *textPtr = sharedTextPtr->peers; textPtr != nullptr;
-	    textPtr = textPtr->next) {
-	TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, newLines,
-		TK_TEXT_INVALIDATE_INSERT);
-    }
+    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, newLines,
+	    TK_TEXT_INVALIDATE_INSERT);
     TkTextLexLinesInserted(sharedTextPtr, TkBTreeLinesTo(nullptr, linePtr),
 	    newLines);
 
@@ -1954,11 +1951,8 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 
     TkTextCleanupLine(firstLinePtr);
     if (TkBTreeNextLine(nullptr, firstLinePtr) != nullptr) {
-	for (TkText *textPtr = sharedTextPtr->peers; textPtr != nullptr;
-		textPtr = textPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, firstLinePtr,
-		    deletedLines, TK_TEXT_INVALIDATE_DELETE);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, firstLinePtr,
+		deletedLines, TK_TEXT_INVALIDATE_DELETE);
     }
 
     /* Rebalancing above may have moved the first line to another leaf. */

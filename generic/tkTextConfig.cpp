@@ -632,7 +632,7 @@ CopySelectionOptions(TkText *textPtr)
     }
     tagPtr->fgColor = textPtr->selFgColorPtr;
     TkTextUpdateTagFlags(tagPtr);
-    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr, tagPtr, 1);
+    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr, tagPtr, 1);
 }
 
 /*

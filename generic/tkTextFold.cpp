@@ -92,14 +92,14 @@ TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible)
 	TkTextIndex first, last;
 	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n, 0, &first);
 	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n + 1, 0, &last);
-	TkTextChanged(sharedTextPtr, textPtr, &first, &last);
+	TkTextChanged(sharedTextPtr, &first, &last);
 	if (!visible) {
 	    data.epoch = TkTextLineMetricEpoch(textPtr);
 	    if (data.height != 0) {
 		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
 	    }
 	} else {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, 0,
+	    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, 0,
 		    TK_TEXT_INVALIDATE_ONLY);
 	    if (data.height != textPtr->charHeight) {
 		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);

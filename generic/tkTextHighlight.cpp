@@ -996,21 +996,15 @@ TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
     TkTextIndex first, last;
     TkTextMakeByteIndex(tree, nullptr, startLine, 0, &first);
     TkTextMakeByteIndex(tree, nullptr, lastLine + 1, 0, &last);
-    TkTextChanged(sharedTextPtr, nullptr, &first, &last);
+    TkTextChanged(sharedTextPtr, &first, &last);
 
     if (startLine == 0 && lastLexed + 1 >= context.linesInDocument) {
 	traces.Add("LexAndFold INVALIDATE WHOLE DOC");
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, nullptr, 0,
-		    TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+		TK_TEXT_INVALIDATE_ONLY);
     } else {
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, first.linePtr,
-		    lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, first.linePtr,
+		lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
     }
     traces.Write();
 }

@@ -240,8 +240,7 @@ TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr)
 		continue;
 	    }
 	    if (tagPtr->affectsDisplay) {
-		TkTextRedrawTag(sharedTextPtr, nullptr, nullptr, nullptr,
-			tagPtr, 1);
+		TkTextRedrawTag(sharedTextPtr, nullptr, nullptr, tagPtr, 1);
 	    }
 	    Tcl_HashEntry *hPtr = Tcl_FindHashEntry(&sharedTextPtr->tagTable,
 		    tagPtr->name);
@@ -342,12 +341,9 @@ ClearLexerData(TkSharedText *sharedTextPtr)
     TkTextMakeByteIndex(tree, nullptr, 0, 0, &first);
     TkTextMakeByteIndex(tree, nullptr, TkBTreeNumLines(tree, nullptr), 0,
 	    &last);
-    TkTextChanged(sharedTextPtr, nullptr, &first, &last);
-    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-	    peerPtr = peerPtr->next) {
-	TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, nullptr, 0,
-		TK_TEXT_INVALIDATE_ONLY);
-    }
+    TkTextChanged(sharedTextPtr, &first, &last);
+    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+	    TK_TEXT_INVALIDATE_ONLY);
 }
 
 /*

@@ -549,13 +549,17 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 }
 
 /*
- * InvalidateOneWidget --
- *	TkTextInvalidateLineMetrics for one widget.
+ * TkTextInvalidateLineMetricsInWidget --
+ *	The heights of lineCount lines after linePtr (of every line with
+ *	linePtr NULL) are out of date in textPtr: after an insertion
+ *	(action 1) or deletion (2) of lineCount lines, or a change of their
+ *	look (0). Their epochs become 0 and the background update takes them
+ *	in. Changes: epochs, the update's range, its timer.
  */
 
-static void
-InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
-	int action)
+void
+TkTextInvalidateLineMetricsInWidget(TkText *textPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     if (dInfoPtr == nullptr) {
@@ -646,25 +650,18 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 
 /*
  * TkTextInvalidateLineMetrics --
- *	The heights of lineCount lines after linePtr (of every line with
- *	linePtr NULL) are out of date in one widget or, with a document, in
- *	every peer: after an insertion (action 1) or deletion (2) of
- *	lineCount lines, or a change of their look (0). Their epochs become
- *	0 and the background update takes them in. Changes: epochs, the
- *	update's range, its timer.
+ *	The heights of lineCount lines after linePtr are out of date in
+ *	every peer of the document (TkTextInvalidateLineMetricsInWidget).
  */
 
 void
-TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkText *textPtr,
-	TkTextLine *linePtr, int lineCount, int action)
+TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
-    if (sharedTextPtr == nullptr) {
-	InvalidateOneWidget(textPtr, linePtr, lineCount, action);
-	return;
-    }
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next) {
-	InvalidateOneWidget(peerPtr, linePtr, lineCount, action);
+	TkTextInvalidateLineMetricsInWidget(peerPtr, linePtr, lineCount,
+		action);
     }
 }
 
