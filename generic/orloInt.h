@@ -90,14 +90,16 @@ struct TkTextLine {
     TkTextLine *nextPtr;	/* Next line of the same leaf, or NULL. */
     TkTextSegment *segPtr;	/* First segment; the last one is a
 				 * character segment ending in "\n". */
-    LineClientData *pixels;	/* One entry per client slot. */
+    LineClientData *clientData;	/* One entry per client slot: height,
+				 * epoch and flags. */
     int markerBits;		/* 0x10000 << n: some client shows a marker
 				 * for this line in symbol margin n+1. */
     int lineState;		/* Lexer state at the end of the line. */
     int foldLevel;		/* Fold level word of the lexer. */
-    LineClientData pixelSpace;	/* pixels points here while the tree has
-				 * one client: no block of its own, and a
-				 * pixel lookup touches one record. */
+    LineClientData clientSpace;	/* clientData points here while the
+				 * tree has one client: no block of its
+				 * own, and a pixel lookup touches one
+				 * record. */
 };
 
 /* A node of the tree; leaves (level 0) hold lines. */
@@ -373,7 +375,9 @@ enum : int {
 };
 
 /* Alignment of a tab stop. */
-enum TkTextTabAlign : int { LEFT, RIGHT, CENTER, NUMERIC };
+enum TkTextTabAlign : int {
+    TEXT_TAB_LEFT, TEXT_TAB_RIGHT, TEXT_TAB_CENTER, TEXT_TAB_NUMERIC
+};
 
 /* One tab stop. */
 struct TkTextTab {

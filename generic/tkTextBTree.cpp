@@ -244,10 +244,10 @@ NewLine(Node *parentPtr, int references)
     linePtr->parentPtr = parentPtr;
     linePtr->nextPtr = nullptr;
     linePtr->segPtr = nullptr;
-    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
-	    nullptr, &linePtr->pixelSpace, sizeof(LineClientData), 0, size));
+    linePtr->clientData = static_cast<LineClientData *>(ResizeClientArray(
+	    nullptr, &linePtr->clientSpace, sizeof(LineClientData), 0, size));
     if (references > 0) {
-	memset(linePtr->pixels, 0, size);
+	memset(linePtr->clientData, 0, size);
     }
     linePtr->markerBits = 0;
     linePtr->lineState = 0;
@@ -263,8 +263,8 @@ NewLine(Node *parentPtr, int references)
 static void
 ResizeLineArray(TkTextLine *linePtr, int oldReferences, int newReferences)
 {
-    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
-	    linePtr->pixels, &linePtr->pixelSpace, sizeof(LineClientData),
+    linePtr->clientData = static_cast<LineClientData *>(ResizeClientArray(
+	    linePtr->clientData, &linePtr->clientSpace, sizeof(LineClientData),
 	    sizeof(LineClientData) * (std::size_t) oldReferences,
 	    sizeof(LineClientData) * (std::size_t) newReferences));
 }
@@ -619,7 +619,7 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 			newReferences);
 	    }
 
-	    LineClientData &data = linePtr->pixels[ref];
+	    LineClientData &data = linePtr->clientData[ref];
 
 	    data.height = *inRangePtr ? defaultHeight : 0;
 	    data.epoch = *inRangePtr ? 0 : 1;
@@ -703,7 +703,7 @@ RemoveClientData(BTree *treePtr, Node *nodePtr, int overwriteRef)
 	for (TkTextLine *linePtr = nodePtr->children.linePtr;
 		linePtr != nullptr; linePtr = linePtr->nextPtr) {
 	    if (overwriteRef != -1) {
-		linePtr->pixels[overwriteRef] = linePtr->pixels[last];
+		linePtr->clientData[overwriteRef] = linePtr->clientData[last];
 	    }
 	    ResizeLineArray(linePtr, last + 1, last);
 	}
@@ -976,9 +976,9 @@ TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr, int pixels,
     TkTextLine *linePtr;
 
     for (linePtr = nodePtr->children.linePtr;
-	    linePtr != nullptr && linePtr->pixels[ref].height < pixels;
+	    linePtr != nullptr && linePtr->clientData[ref].height < pixels;
 	    linePtr = linePtr->nextPtr) {
-	pixels -= linePtr->pixels[ref].height;
+	pixels -= linePtr->clientData[ref].height;
     }
     if (linePtr == nullptr) {
 	Tcl_Panic("TkBTreeFindPixelLine ran out of lines");
@@ -1006,7 +1006,7 @@ TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr)
 	if (linePtr2 == nullptr) {
 	    Tcl_Panic("TkBTreePixelsTo couldn't find line");
 	}
-	index += linePtr2->pixels[ref].height;
+	index += linePtr2->clientData[ref].height;
     }
     for (Node *parentPtr = nodePtr->parentPtr; parentPtr != nullptr;
 	    nodePtr = parentPtr, parentPtr = parentPtr->parentPtr) {
@@ -1026,13 +1026,13 @@ static void
 AdjustLineHeight(TkTextLine *linePtr, int ref, int newPixelHeight)
 {
     long long delta = (long long) newPixelHeight
-	    - linePtr->pixels[ref].height;
+	    - linePtr->clientData[ref].height;
 
     for (Node *nodePtr = linePtr->parentPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numPixels[ref] = TkTextClampInt(nodePtr->numPixels[ref] + delta);
     }
-    linePtr->pixels[ref].height = newPixelHeight;
+    linePtr->clientData[ref].height = newPixelHeight;
 }
 
 /*
@@ -1068,7 +1068,7 @@ TkBTreeSetLineHeight(TkText *textPtr, TkTextLine *linePtr,
 int
 TkTextIsLineVisible(const TkText *textPtr, TkTextLine *linePtr)
 {
-    return !(linePtr->pixels[textPtr->pixelReference].flags & LINE_HIDDEN);
+    return !(linePtr->clientData[textPtr->pixelReference].flags & LINE_HIDDEN);
 }
 
 /*
@@ -1463,8 +1463,8 @@ RecountNode(TkTextBTree tree, Node *nodePtr)
 	    nodePtr->numChildren++;
 	    nodePtr->numLines++;
 	    for (int i = 0; i < references; i++) {
-		pixels[i] += linePtr->pixels[i].height;
-		if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+		pixels[i] += linePtr->clientData[i].height;
+		if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		    nodePtr->numLinesVisible[i]++;
 		}
 	    }
@@ -1739,8 +1739,8 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	newLinePtr->segPtr = segPtr->nextPtr;
 	segPtr->nextPtr = nullptr;
 	for (int i = 0; i < references; i++) {
-	    newLinePtr->pixels[i].height = curLinePtr->pixels[i].height;
-	    addedPixels[i] += curLinePtr->pixels[i].height;
+	    newLinePtr->clientData[i].height = curLinePtr->clientData[i].height;
+	    addedPixels[i] += curLinePtr->clientData[i].height;
 	}
 	curLinePtr = newLinePtr;
 	prevPtr = nullptr;
@@ -1813,8 +1813,8 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numLines--;
 	for (int i = 0; i < references; i++) {
-	    nodePtr->numPixels[i] -= linePtr->pixels[i].height;
-	    if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+	    nodePtr->numPixels[i] -= linePtr->clientData[i].height;
+	    if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		nodePtr->numLinesVisible[i]--;
 	    }
 	}
@@ -2210,8 +2210,8 @@ CheckNodeConsistency(Node *nodePtr, int references)
 	    numChildren++;
 	    numLines++;
 	    for (int i = 0; i < references; i++) {
-		numPixels[i] += linePtr->pixels[i].height;
-		if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+		numPixels[i] += linePtr->clientData[i].height;
+		if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		    numLinesVisible[i]++;
 		}
 	    }

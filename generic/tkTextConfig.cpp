@@ -53,7 +53,8 @@ static const char *const tabAlignStrings[] = {
 static_assert(sizeof(wrapStrings) / sizeof(wrapStrings[0]) - 1
 	== TEXT_WRAPMODE_NULL, "wrapStrings names every TkWrapMode, in order");
 static_assert(sizeof(tabAlignStrings) / sizeof(tabAlignStrings[0]) - 1
-	== NUMERIC + 1, "tabAlignStrings names every TkTextTabAlign, in order");
+	== TEXT_TAB_NUMERIC + 1,
+	"tabAlignStrings names every TkTextTabAlign, in order");
 
 /*
  * Defaults that name colours and fonts of the platform. Tk on Windows
@@ -392,7 +393,7 @@ ParseTabs(Tcl_Interp *interp, Tk_Window tkwin, Tcl_Obj *listPtr,
 	tabArrayPtr->numTabs++;
 	lastStop = exact;
 	tabPtr->location = location;
-	tabPtr->alignment = LEFT;
+	tabPtr->alignment = TEXT_TAB_LEFT;
 
 	if (i + 1 < objc) {
 	    Tcl_UniChar ch = 0;

@@ -580,16 +580,16 @@ StoreLineHeight(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     int ref = textPtr->pixelReference;
     int epoch = textPtr->dInfoPtr->lineMetricUpdateEpoch;
 
-    if (linePtr->pixels[ref].height != pixelHeight) {
+    if (linePtr->clientData[ref].height != pixelHeight) {
 	TkBTreeSetLineHeight(textPtr, linePtr, pixelHeight, mergedLines);
     }
-    linePtr->pixels[ref].epoch = epoch;
+    linePtr->clientData[ref].epoch = epoch;
     for (TkTextLine *mergedPtr = linePtr; mergedLines-- > 0;) {
 	mergedPtr = TkBTreeNextLine(textPtr, mergedPtr);
 	if (mergedPtr == nullptr) {
 	    break;
 	}
-	mergedPtr->pixels[ref].epoch = epoch;
+	mergedPtr->clientData[ref].epoch = epoch;
     }
 }
 
@@ -656,7 +656,7 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
 	if (whole) {
 	    StoreLineHeight(textPtr, linePtr, totalHeight, merged);
 	} else if (totalHeight
-		> linePtr->pixels[textPtr->pixelReference].height) {
+		> linePtr->clientData[textPtr->pixelReference].height) {
 	    TkBTreeSetLineHeight(textPtr, linePtr, totalHeight, merged);
 	}
 	while (lowestPtr != nullptr && spaceLeft > 0) {
@@ -716,7 +716,7 @@ MarkRedrawNeeds(TkText *textPtr)
 	}
 
 	TkTextLine *linePtr = dlPtr->index.linePtr;
-	int lineFlags = linePtr->pixels[ref].flags;
+	int lineFlags = linePtr->clientData[ref].flags;
 	bool underlined = (dlPtr->flags & LINE_END)
 		&& (lineFlags & LINE_FOLDED);
 	if (underlined != ((dlPtr->flags & FOLD_UNDERLINED) != 0)) {
@@ -1197,7 +1197,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	}
     }
 
-    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->pixels[
+    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->clientData[
 	    textPtr->pixelReference].flags & LINE_FOLDED)) {
 	XFillRectangle(display, pixmap, Tk_GCForColor(textPtr->fgColor, pixmap),
 		dInfoPtr->x - dInfoPtr->curXPixelOffset, dlPtr->height - 1,
@@ -1416,7 +1416,7 @@ DrawLines(TkText *textPtr)
 	    if (TkTextMarginShown(textPtr, foldPtr, nullptr, nullptr)) {
 		dlPtr->foldSymbolShown = TkTextMarginFoldSymbols(textPtr,
 			linePtr, dlPtr->flags);
-		if (linePtr->pixels[ref].flags & LINE_FOLD_HIGHLIGHT) {
+		if (linePtr->clientData[ref].flags & LINE_FOLD_HIGHLIGHT) {
 		    dlPtr->flags |= FOLD_HIGHLIGHT;
 		} else {
 		    dlPtr->flags &= ~FOLD_HIGHLIGHT;

@@ -16,7 +16,7 @@
 static inline LineClientData &
 LineData(const TkText *textPtr, TkTextLine *linePtr)
 {
-    return linePtr->pixels[textPtr->pixelReference];
+    return linePtr->clientData[textPtr->pixelReference];
 }
 
 /*
@@ -30,7 +30,8 @@ TkTextLineIsFolded(const TkText *textPtr, const TkTextLine *linePtr)
     if (textPtr->pixelReference < 0) {
 	return 0;
     }
-    return (linePtr->pixels[textPtr->pixelReference].flags & LINE_FOLDED) != 0;
+    return (linePtr->clientData[textPtr->pixelReference].flags
+	    & LINE_FOLDED) != 0;
 }
 
 /* Ask the widget to lay its lines out again and to pick the character

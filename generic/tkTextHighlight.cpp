@@ -914,7 +914,7 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 	    if (peerPtr->pixelReference < 0) {
 		continue;
 	    }
-	    int flags = linePtr->pixels[peerPtr->pixelReference].flags;
+	    int flags = linePtr->clientData[peerPtr->pixelReference].flags;
 	    if ((flags & LINE_FOLDED) && !TkTextLineIsFoldHeader(linePtr)) {
 		traces.Add("REPAIR folded unfoldable line %lld (%s)", n + 1,
 			TkTextTracePath(peerPtr));

@@ -97,7 +97,7 @@ struct SelectionTag {
 void
 HideLine(BTreeDoc &doc, TkText *textPtr, int line)
 {
-    doc.Line(line)->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
+    doc.Line(line)->clientData[textPtr->pixelReference].flags |= LINE_HIDDEN;
     TkBTreeVisibilityChanged(textPtr, doc.Line(line));
 }
 

@@ -752,7 +752,7 @@ TEST(LexerFolding, FoldHighlightMarksTheBlock)
     auto marked = [&]() {
 	std::vector<int> lines;
 	for (int n = 0; n < doc.LinesInDocument(); n++) {
-	    if (doc.Line(n)->pixels[textPtr->pixelReference].flags
+	    if (doc.Line(n)->clientData[textPtr->pixelReference].flags
 		    & LINE_FOLD_HIGHLIGHT) {
 		lines.push_back(n);
 	    }

@@ -230,7 +230,7 @@ TEST_F(ModifyTest, GetTextSkipsHiddenLines)
     UnitEval(".t peer create .p");
     TkTextLine *linePtr = TkBTreeFindLine(textPtr->sharedTextPtr->tree,
 	    textPtr, 1);
-    linePtr->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
+    linePtr->clientData[textPtr->pixelReference].flags |= LINE_HIDDEN;
     TkBTreeVisibilityChanged(textPtr, linePtr);
 
     TkTextIndex start = Index(textPtr, "1.5");
