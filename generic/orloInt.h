@@ -1113,6 +1113,7 @@ int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
 	char *string);
+bool TkTextIndexInWidget(const TkText *textPtr, const TkTextIndex *indexPtr);
 Tcl_Obj *TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr);
 int TkTextIndexCmp(const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr);

@@ -655,9 +655,27 @@ SetTextIndexFromAny(Tcl_Interp *interp, Tcl_Obj * /*objPtr*/) noexcept
 }
 
 /*
+ * TkTextIndexInWidget --
+ *	Whether the position lies in the widget's line range: on one of its
+ *	lines or at the start of its end line.
+ */
+bool
+TkTextIndexInWidget(const TkText *textPtr, const TkTextIndex *indexPtr)
+{
+    if (textPtr->start == nullptr && textPtr->end == nullptr) {
+	return true;
+    }
+    int line = TkBTreeLinesTo(textPtr, indexPtr->linePtr);
+    int numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
+    return line >= 0 && (line < numLines
+	    || (line == numLines && indexPtr->byteIndex == 0));
+}
+
+/*
  * TkTextNewIndexObj --
  *	A new object printing the index for the widget, with the index
- *	cached for that widget at the document's current epoch.
+ *	cached for that widget at the document's current epoch when it lies
+ *	in the widget's range.
  */
 Tcl_Obj *
 TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr)
@@ -666,8 +684,12 @@ TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr)
     int length = TkTextPrintIndex(textPtr, indexPtr, buffer);
     Tcl_Obj *objPtr = Tcl_NewStringObj(buffer, length);
 
-    /* Without a widget there is no document epoch to pin the cache to. */
-    if (textPtr != nullptr) {
+    /*
+     * Without a widget there is no document epoch to pin the cache to. A
+     * position outside the range prints as a line the widget would read
+     * as one of its own, so only a parse may give the object its value.
+     */
+    if (textPtr != nullptr && TkTextIndexInWidget(textPtr, indexPtr)) {
 	SetCachedIndex(objPtr, indexPtr, textPtr,
 		textPtr->sharedTextPtr->stateEpoch);
     }

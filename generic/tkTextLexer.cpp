@@ -484,7 +484,8 @@ InvalidateWholeDocument(TkSharedText *sharedTextPtr)
 /*
  * LexerBracematchCmd --
  *	"lexer bracematch index": the index of the brace matching the one at
- *	index, counting only braces of the same style; empty if none.
+ *	index, counting only braces of the same style; empty if none or if
+ *	it lies outside the widget's line range.
  */
 
 static int
@@ -531,7 +532,9 @@ LexerBracematchCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	if (c == brace) {
 	    depth++;
 	} else if (c == partner && --depth == 0) {
-	    Tcl_SetObjResult(interp, TkTextNewIndexObj(textPtr, &index));
+	    if (TkTextIndexInWidget(textPtr, &index)) {
+		Tcl_SetObjResult(interp, TkTextNewIndexObj(textPtr, &index));
+	    }
 	    break;
 	}
     }
