@@ -526,7 +526,7 @@ TkTextRelease(TkText *textPtr)
 void
 TkTextSendVirtualEvent(TkText *textPtr, const char *name)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1001,7 +1001,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 		int epoch = textPtr->sharedTextPtr->stateEpoch;
 		TkTextUpdateLineMetrics(textPtr, (first < last) ? first : last,
 			(first < last) ? last : first, -1);
-		if (textPtr->flags & DESTROYED) {
+		if (TkTextDisplayGone(textPtr)) {
 		    Tcl_SetObjResult(interp, Tcl_NewStringObj(
 			    "widget was destroyed while counting", -1));
 		    return TCL_ERROR;

@@ -184,13 +184,11 @@ TkTextFreeDInfo(TkText *textPtr)
 void
 TkTextEventuallyRedisplay(TkText *textPtr)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || (dInfoPtr->flags & REDRAW_PENDING)
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || (textPtr->dInfoPtr->flags & REDRAW_PENDING)) {
 	return;
     }
-    dInfoPtr->flags |= REDRAW_PENDING;
+    textPtr->dInfoPtr->flags |= REDRAW_PENDING;
     textPtr->refCount++;
     Tcl_DoWhenIdle(DisplayText, textPtr);
 }

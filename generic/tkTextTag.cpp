@@ -848,7 +848,7 @@ TagBindEvent(TkText *textPtr, XEvent *eventPtr, int numTags,
 static bool
 CanDispatch(const TkText *textPtr)
 {
-    return textPtr->tkwin != nullptr && !(textPtr->flags & DESTROYED)
+    return !TkTextDisplayGone(textPtr)
 	    && textPtr->sharedTextPtr->bindingTable != nullptr;
 }
 
@@ -908,7 +908,7 @@ RememberPickEvent(TkText *textPtr, const XEvent *eventPtr)
 void
 TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     if (textPtr->flags & BUTTON_DOWN) {
@@ -972,7 +972,7 @@ TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr)
     if (oldArrayPtr != nullptr) {
 	ckfree(oldArrayPtr);
     }
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1178,7 +1178,7 @@ TagAddOrRemove(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    code = TCL_ERROR;
 	    break;
 	}
-	if (textPtr->flags & DESTROYED) {
+	if (TkTextDisplayGone(textPtr)) {
 	    /* Parsing a pixel index laid the text out, running scripts. */
 	    return TCL_OK;
 	}
