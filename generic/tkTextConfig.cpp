@@ -212,23 +212,6 @@ const Tk_OptionSpec tkTextOptionSpecs[] = {
 };
 
 /*
- * SaturateInt --
- *	A wide value brought into the range of int.
- */
-
-static int
-SaturateInt(std::int64_t value)
-{
-    if (value > INT_MAX) {
-	return INT_MAX;
-    }
-    if (value < INT_MIN) {
-	return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-/*
  * SetLineStartEnd --
  *	Set -startline or -endline: empty gives NULL (no limit), an integer n
  *	the document's line n (counted from 1), or NULL when the document has
@@ -386,7 +369,7 @@ ParseTabs(Tcl_Interp *interp, Tk_Window tkwin, Tcl_Obj *listPtr,
 
 	TkTextTab *tabPtr = &tabArrayPtr->tabs[tabArrayPtr->numTabs];
 	if (tabArrayPtr->numTabs > 0 && location <= tabPtr[-1].location) {
-	    location = SaturateInt(
+	    location = TkTextClampInt(
 		    static_cast<std::int64_t>(tabPtr[-1].location) + step);
 	    exact = location;
 	}
@@ -439,7 +422,7 @@ TkTextDefaultTabWidth(const TkText *textPtr)
 {
     std::int64_t width = static_cast<std::int64_t>(textPtr->tabWidth)
 	    * textPtr->charWidth;
-    return (width < 1) ? 1 : SaturateInt(width);
+    return (width < 1) ? 1 : TkTextClampInt(width);
 }
 
 /*
@@ -833,12 +816,13 @@ TkTextWorldChanged(TkText *textPtr, int mask)
 	    + textPtr->spacing1 + textPtr->spacing3;
 
     Tk_GeometryRequest(tkwin,
-	    SaturateInt(static_cast<std::int64_t>(textPtr->width)
+	    TkTextClampInt(static_cast<std::int64_t>(textPtr->width)
 		    * textPtr->charWidth + 2 * padX + 2 * border),
-	    SaturateInt(textPtr->height * lineHeight + 2 * padY + 2 * border));
-    Tk_SetInternalBorderEx(tkwin, SaturateInt(border + padX),
-	    SaturateInt(border + padX), SaturateInt(border + padY),
-	    SaturateInt(border + padY));
+	    TkTextClampInt(textPtr->height * lineHeight + 2 * padY
+		    + 2 * border));
+    Tk_SetInternalBorderEx(tkwin, TkTextClampInt(border + padX),
+	    TkTextClampInt(border + padX), TkTextClampInt(border + padY),
+	    TkTextClampInt(border + padY));
     if (textPtr->setGrid) {
 	Tk_SetGrid(tkwin, textPtr->width, textPtr->height, textPtr->charWidth,
 		textPtr->charHeight);

@@ -177,23 +177,6 @@ IsWordUnit(TkTextSegment *segPtr, int offset)
  * ----------------------------------------------------------------------
  */
 
-/*
- * SaturateCount --
- *	A wide number from a script, saturated so that it fits an int and
- *	can still be negated.
- */
-static int
-SaturateCount(long long value)
-{
-    if (value > INT_MAX) {
-	return INT_MAX;
-    }
-    if (value < -INT_MAX) {
-	return -INT_MAX;
-    }
-    return (int) value;
-}
-
 /* The opposite of a count, INT_MIN included. */
 static int
 NegateCount(int count)
@@ -854,7 +837,7 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 	return nullptr;
     }
 
-    int count = SaturateCount(wide);
+    int count = TkTextClampInt(wide);
     const char *unit, *unitEnd;
     TextMode mode = ParseMode(SkipSpace(end), UnitWordEnd, &unit, &unitEnd);
     std::size_t length = unitEnd - unit;
@@ -892,7 +875,7 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 		lineIndex = 0;
 	    }
 	    TkTextMakeByteIndex(indexPtr->tree, textPtr,
-		    SaturateCount(lineIndex), indexPtr->byteIndex, indexPtr);
+		    TkTextClampInt(lineIndex), indexPtr->byteIndex, indexPtr);
 	}
     } else {
 	return nullptr;
@@ -1135,8 +1118,8 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
 	if (end == yStart) {
 	    return nullptr;
 	}
-	TkTextPixelIndex(textPtr, SaturateCount(x), SaturateCount(y), indexPtr,
-		nullptr);
+	TkTextPixelIndex(textPtr, TkTextClampInt(x), TkTextClampInt(y),
+		indexPtr, nullptr);
 	return end;
     }
 
@@ -1159,10 +1142,10 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
 	    if (end == charStart) {
 		return nullptr;
 	    }
-	    charIndex = SaturateCount(wide);
+	    charIndex = TkTextClampInt(wide);
 	}
 	TkTextMakeCharIndex(tree, textPtr,
-		(lineNum < 1) ? -1 : SaturateCount(lineNum - 1), charIndex,
+		(lineNum < 1) ? -1 : TkTextClampInt(lineNum - 1), charIndex,
 		indexPtr);
 	*canCachePtr = 1;
 	return end;
