@@ -1024,14 +1024,10 @@ void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 
-/*
- * Check an invariant; file is the source name the report carries (such as
- * "generic\\tkTextBTree"). TEXT_ASSERT_MSG reports a text of its own.
- */
-#define TEXT_ASSERT(cond, file) \
-    ((cond) ? (void) 0 : TkTextAssert(#cond, (file), __LINE__))
-#define TEXT_ASSERT_MSG(cond, text, file) \
-    ((cond) ? (void) 0 : TkTextAssert((text), (file), __LINE__))
+/* Check an invariant; a failure reports the condition as written, with
+ * the source file and line. */
+#define TEXT_ASSERT(cond) \
+    ((cond) ? (void) 0 : TkTextAssert(#cond, __FILE__, __LINE__))
 
 /*
  * ----------------------------------------------------------------------

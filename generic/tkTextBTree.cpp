@@ -15,7 +15,6 @@
 #include <vector>
 
 /* Source name carried by the assertion reports of this file. */
-static const char btreeSourceName[] = "generic\\tkTextBTree";
 
 /*
  * Per-client sums. Most documents have one to a few widgets, so the sums
@@ -1125,21 +1124,17 @@ TkBTreeNextVisibleLine(const TkText *textPtr, TkTextLine *linePtr)
 		nodePtr != nullptr && nodePtr->numLinesVisible[ref] <= 0;
 		nodePtr = nodePtr->nextPtr) {
 	}
-	TEXT_ASSERT_MSG(nodePtr != nullptr && nodePtr->numLinesVisible[ref] > 0,
-		"nodePtr != NULL && nodePtr->numLinesVisible[ref] > 0",
-		btreeSourceName);
+	TEXT_ASSERT(nodePtr != nullptr && nodePtr->numLinesVisible[ref] > 0);
     }
-    TEXT_ASSERT_MSG(nodePtr != nullptr && nodePtr->level == 0
-	    && nodePtr->numLinesVisible[ref] > 0,
-	    "nodePtr != NULL && nodePtr->level == 0 && "
-	    "nodePtr->numLinesVisible[ref] > 0", btreeSourceName);
+    TEXT_ASSERT(nodePtr != nullptr && nodePtr->level == 0
+	    && nodePtr->numLinesVisible[ref] > 0);
 
     TkTextLine *visPtr;
 
     for (visPtr = nodePtr->children.linePtr; visPtr != nullptr
 	    && !TkTextIsLineVisible(textPtr, visPtr); visPtr = visPtr->nextPtr) {
     }
-    TEXT_ASSERT_MSG(visPtr != nullptr, "no visible line", btreeSourceName);
+    TEXT_ASSERT(visPtr != nullptr);
     return visPtr;
 }
 
@@ -1194,17 +1189,14 @@ TkBTreePreviousVisibleLine(const TkText *textPtr, TkTextLine *linePtr)
 	}
 	nodePrevPtr = lastPtr;
     }
-    TEXT_ASSERT_MSG(nodePrevPtr != nullptr && nodePrevPtr->level == 0,
-	    "nodePrevPtr != NULL && nodePrevPtr->level == 0",
-	    btreeSourceName);
+    TEXT_ASSERT(nodePrevPtr != nullptr && nodePrevPtr->level == 0);
     for (TkTextLine *prevPtr = nodePrevPtr->children.linePtr;
 	    prevPtr != nullptr; prevPtr = prevPtr->nextPtr) {
 	if (TkTextIsLineVisible(textPtr, prevPtr)) {
 	    prevVisPtr = prevPtr;
 	}
     }
-    TEXT_ASSERT_MSG(prevVisPtr != nullptr, "prevVisPtr != NULL",
-	    btreeSourceName);
+    TEXT_ASSERT(prevVisPtr != nullptr);
     return prevVisPtr;
 }
 
@@ -1228,7 +1220,7 @@ TkBTreeVisibleLinesTo(const TkText *textPtr, TkTextLine *linePtr)
 	    index++;
 	}
     }
-    TEXT_ASSERT_MSG(linePtr2 != nullptr, "couldn't find line", btreeSourceName);
+    TEXT_ASSERT(linePtr2 != nullptr);
     for (Node *parentPtr = nodePtr->parentPtr; parentPtr != nullptr;
 	    nodePtr = parentPtr, parentPtr = parentPtr->parentPtr) {
 	Node *nodePtr2;
@@ -1238,8 +1230,7 @@ TkBTreeVisibleLinesTo(const TkText *textPtr, TkTextLine *linePtr)
 		nodePtr2 = nodePtr2->nextPtr) {
 	    index += nodePtr2->numLinesVisible[ref];
 	}
-	TEXT_ASSERT_MSG(nodePtr2 != nullptr, "couldn't find node",
-		btreeSourceName);
+	TEXT_ASSERT(nodePtr2 != nullptr);
     }
     if (textPtr->start != nullptr && linePtr != textPtr->start) {
 	index -= TkBTreeVisibleLinesTo(textPtr, textPtr->start);

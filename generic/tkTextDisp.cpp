@@ -20,7 +20,6 @@
 #include <cmath>
 
 /* Source name carried by assertion reports. */
-static const char dispSourceName[] = "generic/tkTextDisp.cpp";
 
 /* X limits rectangle sizes to 16 bits. */
 constexpr int MAX_FILL_WIDTH = 32767;
@@ -137,8 +136,7 @@ TkTextFreeDInfo(TkText *textPtr)
     }
 
     /* Every style belongs to some chunk, and every chunk is gone. */
-    TEXT_ASSERT_MSG(dInfoPtr->styleTable.numEntries == 0,
-	    "dInfoPtr->styleTable.numEntries == 0", dispSourceName);
+    TEXT_ASSERT(dInfoPtr->styleTable.numEntries == 0);
     Tcl_DeleteHashTable(&dInfoPtr->styleTable);
     if (dInfoPtr->copyGC != nullptr) {
 	Tk_FreeGC(textPtr->display, dInfoPtr->copyGC);

@@ -21,7 +21,6 @@
 #include <vector>
 
 /* Source name carried by the assertion reports of this file. */
-static const char highlightSourceName[] = "generic\\tkTextHighlight";
 
 /* Placeholder style of a line byte the colouriser has not reached; no lexer
  * produces it, so TkTextLexStoreStyles notices a byte left out. */
@@ -251,8 +250,7 @@ void
 TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length)
 {
-    TEXT_ASSERT_MSG(AllBelow(styles, length, lexerPtr->numStyles),
-	    "buf[i] < lexer->numStyles", highlightSourceName);
+    TEXT_ASSERT(AllBelow(styles, length, lexerPtr->numStyles));
     for (TkTextSegment *segPtr = linePtr->segPtr;
 	    segPtr != nullptr && length > 0; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
@@ -461,24 +459,20 @@ TkTextLexStart(TkTextLexContext *contextPtr, int first, int last)
     first = std::max(first, 0);
     if (first > 0) {
 	varsPtr->linePrevPtr = TkBTreeFindLine(tree, nullptr, first - 1);
-	TEXT_ASSERT_MSG(varsPtr->linePrevPtr != nullptr,
-		"vars.linePrevPtr != NULL", highlightSourceName);
+	TEXT_ASSERT(varsPtr->linePrevPtr != nullptr);
 	varsPtr->linePtr = TkBTreeNextLine(nullptr, varsPtr->linePrevPtr);
     } else {
 	varsPtr->linePrevPtr = nullptr;
 	varsPtr->linePtr = TkBTreeFindLine(tree, nullptr, first);
     }
-    TEXT_ASSERT_MSG(varsPtr->linePtr != nullptr, "vars.linePtr != NULL",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->linePtr != nullptr);
     varsPtr->lineNextPtr = TkBTreeNextLine(nullptr, varsPtr->linePtr);
 
     varsPtr->linesInDocument = contextPtr->linesInDocument;
-    TEXT_ASSERT_MSG(varsPtr->linesInDocument > 0,
-	    "vars.linesInDocument > 0", highlightSourceName);
+    TEXT_ASSERT(varsPtr->linesInDocument > 0);
     last = std::max(std::min(last, varsPtr->linesInDocument - 1), first);
     varsPtr->lineLastPtr = TkBTreeFindLine(tree, nullptr, last);
-    TEXT_ASSERT_MSG(varsPtr->lineLastPtr != nullptr,
-	    "vars.lineLastPtr != NULL", highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLastPtr != nullptr);
 
     varsPtr->lineIndex = first;
     varsPtr->keywords = contextPtr->lexerPtr->keywords;
@@ -663,8 +657,7 @@ TkTextLexToLineEnd(TkTextLexVars *varsPtr)
     if (varsPtr->linePtr == nullptr || varsPtr->atLineEnd) {
 	return;
     }
-    TEXT_ASSERT_MSG(varsPtr->lineLength > 0, "vars.lineLength > 0",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLength > 0);
     int pos = varsPtr->pos = varsPtr->lineLength - 1;
     if (pos > 0) {
 	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
@@ -947,8 +940,8 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 void
 TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
 {
-    TEXT_ASSERT_MSG(startLine >= 0, "startLine >= 0", highlightSourceName);
-    TEXT_ASSERT_MSG(numLines > 0, "numLines > 0", highlightSourceName);
+    TEXT_ASSERT(startLine >= 0);
+    TEXT_ASSERT(numLines > 0);
 
     TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
     const TkTextLexerType *typePtr = lexerPtr->typePtr;

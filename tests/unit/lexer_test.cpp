@@ -377,7 +377,8 @@ TEST(LexerEngine, StoredStylesMustBeStylesOfTheLexer)
 	    std::vector<unsigned char> wrong = styles;
 	    wrong[pos] = static_cast<unsigned char>(bad);
 	    EXPECT_DEATH(TkTextLexStoreStyles(doc.Lexer(), linePtr,
-		    wrong.data(), 41), "buf\\[i\\] < lexer->numStyles")
+		    wrong.data(), 41), "AllBelow\\(styles, length, "
+		    "lexerPtr->numStyles\\), .*tkTextHighlight\\.cpp:[0-9]+")
 		    << pos << " " << bad;
 	}
     }
