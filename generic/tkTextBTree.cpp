@@ -1271,6 +1271,39 @@ TkBTreeNumVisibleLines(TkTextBTree tree, const TkText *textPtr)
  */
 
 /*
+ * JoinChildren --
+ *	Append the child list *otherPtrPtr (lines or nodes) to *firstPtrPtr;
+ *	when the total is above MAX_CHILDREN, the children after the first
+ *	half go back to *otherPtrPtr. Changes: both lists' links.
+ */
+
+template <typename Child>
+static void
+JoinChildren(Child **firstPtrPtr, Child **otherPtrPtr, int total, int half)
+{
+    if (*firstPtrPtr == nullptr) {
+	*firstPtrPtr = *otherPtrPtr;
+    } else {
+	Child *lastPtr = *firstPtrPtr;
+
+	while (lastPtr->nextPtr != nullptr) {
+	    lastPtr = lastPtr->nextPtr;
+	}
+	lastPtr->nextPtr = *otherPtrPtr;
+    }
+    *otherPtrPtr = nullptr;
+    if (total > MAX_CHILDREN) {
+	Child *childPtr = *firstPtrPtr;
+
+	for (int i = half - 1; i > 0; i--) {
+	    childPtr = childPtr->nextPtr;
+	}
+	*otherPtrPtr = childPtr->nextPtr;
+	childPtr->nextPtr = nullptr;
+    }
+}
+
+/*
  * RebalanceNode --
  *	Restores the fan-out limits from nodePtr up to the root: nodes with
  *	too many children are split, nodes with too few merge with or borrow
@@ -1369,47 +1402,11 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 	    int half = total / 2;
 
 	    if (nodePtr->level == 0) {
-		if (nodePtr->children.linePtr == nullptr) {
-		    nodePtr->children.linePtr = otherPtr->children.linePtr;
-		} else {
-		    TkTextLine *lastPtr = nodePtr->children.linePtr;
-
-		    while (lastPtr->nextPtr != nullptr) {
-			lastPtr = lastPtr->nextPtr;
-		    }
-		    lastPtr->nextPtr = otherPtr->children.linePtr;
-		}
-		otherPtr->children.linePtr = nullptr;
-		if (total > MAX_CHILDREN) {
-		    TkTextLine *linePtr = nodePtr->children.linePtr;
-
-		    for (int i = half - 1; i > 0; i--) {
-			linePtr = linePtr->nextPtr;
-		    }
-		    otherPtr->children.linePtr = linePtr->nextPtr;
-		    linePtr->nextPtr = nullptr;
-		}
+		JoinChildren(&nodePtr->children.linePtr,
+			&otherPtr->children.linePtr, total, half);
 	    } else {
-		if (nodePtr->children.nodePtr == nullptr) {
-		    nodePtr->children.nodePtr = otherPtr->children.nodePtr;
-		} else {
-		    Node *lastPtr = nodePtr->children.nodePtr;
-
-		    while (lastPtr->nextPtr != nullptr) {
-			lastPtr = lastPtr->nextPtr;
-		    }
-		    lastPtr->nextPtr = otherPtr->children.nodePtr;
-		}
-		otherPtr->children.nodePtr = nullptr;
-		if (total > MAX_CHILDREN) {
-		    Node *childPtr = nodePtr->children.nodePtr;
-
-		    for (int i = half - 1; i > 0; i--) {
-			childPtr = childPtr->nextPtr;
-		    }
-		    otherPtr->children.nodePtr = childPtr->nextPtr;
-		    childPtr->nextPtr = nullptr;
-		}
+		JoinChildren(&nodePtr->children.nodePtr,
+			&otherPtr->children.nodePtr, total, half);
 	    }
 	    if (total > MAX_CHILDREN) {
 		RecountNode(treePtr, nodePtr);

@@ -580,6 +580,31 @@ TkTextLexForwardN(TkTextLexVars *varsPtr, int n)
 }
 
 /*
+ * StepStylesBack --
+ *	After a step back to pos: the styles move one place on, and chPrev
+ *	and stylePrev become those before pos (a newline and the previous
+ *	line's last style at a line start, a space and -1 at the start of
+ *	the document).
+ */
+
+static void
+StepStylesBack(TkTextLexVars *varsPtr, int pos)
+{
+    varsPtr->styleNext = varsPtr->style;
+    varsPtr->style = varsPtr->stylePrev;
+    if (pos > 0) {
+	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
+	varsPtr->stylePrev = varsPtr->styles[pos - 1];
+    } else if (varsPtr->linePrevPtr != nullptr) {
+	varsPtr->chPrev = '\n';
+	varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
+    } else {
+	varsPtr->chPrev = ' ';
+	varsPtr->stylePrev = -1;
+    }
+}
+
+/*
  * TkTextLexBack --
  *	Step back one byte, into the previous line (its stored styles loaded)
  *	from a line start; at the start of the document the scan ends.
@@ -596,19 +621,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	varsPtr->ch = varsPtr->chPrev;
 	varsPtr->styleStart = std::max(varsPtr->styleStart - 1, 0);
 	varsPtr->pos--;
-	int pos = varsPtr->pos;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, varsPtr->pos);
     } else {
 	if (varsPtr->linePrevPtr == nullptr) {
 	    varsPtr->linePtr = nullptr;
@@ -627,18 +640,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	int pos = varsPtr->lineLength - 1;
 	varsPtr->ch = oldChPrev;
 	varsPtr->chNext = oldCh;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, pos);
 	varsPtr->pos = varsPtr->styleStart = pos;
     }
     varsPtr->atLineStart = (varsPtr->pos == 0);

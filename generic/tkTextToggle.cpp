@@ -532,6 +532,25 @@ LastToggleLeaf(Node *nodePtr, const TkTextTag *tagPtr, int *linesLeftPtr)
 }
 
 /*
+ * ResetSearch --
+ *	Start *searchPtr at indexPtr for tagPtr with nothing found yet.
+ *	Answers whether the tag has toggles to look for.
+ */
+
+static bool
+ResetSearch(TkTextSearch *searchPtr, const TkTextIndex *indexPtr,
+	TkTextTag *tagPtr)
+{
+    searchPtr->curIndex = *indexPtr;
+    searchPtr->segPtr = nullptr;
+    searchPtr->nextPtr = nullptr;
+    searchPtr->lastPtr = nullptr;
+    searchPtr->tagPtr = tagPtr;
+    searchPtr->linesLeft = 0;
+    return tagPtr->tagRootPtr != nullptr;
+}
+
+/*
  * TkBTreeStartSearch --
  *	Prepare a forward search for the toggles of tagPtr after index1Ptr
  *	up to and including those at index2Ptr. Toggles exactly at index1Ptr
@@ -542,13 +561,7 @@ void
 TkBTreeStartSearch(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 	TkTextTag *tagPtr, TkTextSearch *searchPtr)
 {
-    searchPtr->curIndex = *index1Ptr;
-    searchPtr->segPtr = nullptr;
-    searchPtr->nextPtr = nullptr;
-    searchPtr->lastPtr = nullptr;
-    searchPtr->tagPtr = tagPtr;
-    searchPtr->linesLeft = 0;
-    if (tagPtr->tagRootPtr == nullptr) {
+    if (!ResetSearch(searchPtr, index1Ptr, tagPtr)) {
 	return;
     }
 
@@ -687,13 +700,7 @@ void
 TkBTreeStartSearchBack(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 	TkTextTag *tagPtr, TkTextSearch *searchPtr)
 {
-    searchPtr->curIndex = *index1Ptr;
-    searchPtr->segPtr = nullptr;
-    searchPtr->nextPtr = nullptr;
-    searchPtr->lastPtr = nullptr;
-    searchPtr->tagPtr = tagPtr;
-    searchPtr->linesLeft = 0;
-    if (tagPtr->tagRootPtr == nullptr) {
+    if (!ResetSearch(searchPtr, index1Ptr, tagPtr)) {
 	return;
     }
 
