@@ -1271,6 +1271,26 @@ TkBTreeNumVisibleLines(TkTextBTree tree, const TkText *textPtr)
  */
 
 /*
+ * UnlinkChild --
+ *	Take childPtr (a line or a node) out of the child list *firstPtrPtr.
+ */
+
+template <typename Child>
+static void
+UnlinkChild(Child **firstPtrPtr, Child *childPtr)
+{
+    if (*firstPtrPtr == childPtr) {
+	*firstPtrPtr = childPtr->nextPtr;
+	return;
+    }
+    Child *prevPtr = *firstPtrPtr;
+    while (prevPtr->nextPtr != childPtr) {
+	prevPtr = prevPtr->nextPtr;
+    }
+    prevPtr->nextPtr = childPtr->nextPtr;
+}
+
+/*
  * JoinChildren --
  *	Append the child list *otherPtrPtr (lines or nodes) to *firstPtrPtr;
  *	when the total is above MAX_CHILDREN, the children after the first
@@ -1787,16 +1807,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
     int references = treePtr->pixelReferences;
     Node *leafPtr = linePtr->parentPtr;
 
-    if (leafPtr->children.linePtr == linePtr) {
-	leafPtr->children.linePtr = linePtr->nextPtr;
-    } else {
-	TkTextLine *prevPtr = leafPtr->children.linePtr;
-
-	while (prevPtr->nextPtr != linePtr) {
-	    prevPtr = prevPtr->nextPtr;
-	}
-	prevPtr->nextPtr = linePtr->nextPtr;
-    }
+    UnlinkChild(&leafPtr->children.linePtr, linePtr);
     for (Node *nodePtr = leafPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numLines--;
@@ -1836,16 +1847,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
     while (nodePtr->numChildren == 0) {
 	Node *parentPtr = nodePtr->parentPtr;
 
-	if (parentPtr->children.nodePtr == nodePtr) {
-	    parentPtr->children.nodePtr = nodePtr->nextPtr;
-	} else {
-	    Node *prevPtr = parentPtr->children.nodePtr;
-
-	    while (prevPtr->nextPtr != nodePtr) {
-		prevPtr = prevPtr->nextPtr;
-	    }
-	    prevPtr->nextPtr = nodePtr->nextPtr;
-	}
+	UnlinkChild(&parentPtr->children.nodePtr, nodePtr);
 	parentPtr->numChildren--;
 	FreeNode(nodePtr);
 	nodePtr = parentPtr;
