@@ -32,18 +32,6 @@ ChildLines(Node *nodePtr)
     return counts;
 }
 
-/* A document of n content lines "l0\n" .. "l<n-1>\n", then "\n" and the
- * final line. */
-void
-FillLines(BTreeDoc &doc, int n)
-{
-    std::string text;
-    for (int i = 0; i < n; i++) {
-	text += "l" + std::to_string(i) + "\n";
-    }
-    doc.Insert(0, 0, text.c_str());
-}
-
 int
 LineNumber(TkTextLine *linePtr)
 {
