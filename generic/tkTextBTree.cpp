@@ -2041,6 +2041,40 @@ TkBTreeLineLength(TkTextLine *linePtr)
  */
 
 /*
+ * ChildToggles --
+ *	The toggles of tagPtr that a node's children hold: the counts in the
+ *	children's summaries, or the toggle segments of a leaf's lines.
+ */
+static int
+ChildToggles(const Node *nodePtr, const TkTextTag *tagPtr)
+{
+    int count = 0;
+
+    if (nodePtr->level > 0) {
+	for (Node *childPtr = nodePtr->children.nodePtr; childPtr != nullptr;
+		childPtr = childPtr->nextPtr) {
+	    for (Summary *summaryPtr = childPtr->summaryPtr;
+		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
+		if (summaryPtr->tagPtr == tagPtr) {
+		    count += summaryPtr->toggleCount;
+		}
+	    }
+	}
+	return count;
+    }
+    for (TkTextLine *linePtr = nodePtr->children.linePtr; linePtr != nullptr;
+	    linePtr = linePtr->nextPtr) {
+	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+		segPtr = segPtr->nextPtr) {
+	    if (IsToggle(segPtr) && segPtr->body.toggle.tagPtr == tagPtr) {
+		count++;
+	    }
+	}
+    }
+    return count;
+}
+
+/*
  * TkBTreeCheck --
  *	Verifies the whole tree: every tag's root and toggle count, every
  *	node's counts and summaries, every line's segments, and the final
@@ -2079,31 +2113,7 @@ TkBTreeCheck(TkTextBTree tree)
 	    }
 	}
 
-	int count = 0;
-
-	if (nodePtr->level > 0) {
-	    for (Node *childPtr = nodePtr->children.nodePtr;
-		    childPtr != nullptr; childPtr = childPtr->nextPtr) {
-		for (Summary *summaryPtr = childPtr->summaryPtr;
-			summaryPtr != nullptr;
-			summaryPtr = summaryPtr->nextPtr) {
-		    if (summaryPtr->tagPtr == tagPtr) {
-			count += summaryPtr->toggleCount;
-		    }
-		}
-	    }
-	} else {
-	    for (TkTextLine *linePtr = nodePtr->children.linePtr;
-		    linePtr != nullptr; linePtr = linePtr->nextPtr) {
-		for (TkTextSegment *segPtr = linePtr->segPtr;
-			segPtr != nullptr; segPtr = segPtr->nextPtr) {
-		    if (IsToggle(segPtr)
-			    && segPtr->body.toggle.tagPtr == tagPtr) {
-			count++;
-		    }
-		}
-	    }
-	}
+	int count = ChildToggles(nodePtr, tagPtr);
 	if (count != tagPtr->toggleCount) {
 	    Tcl_Panic("TkBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)",
 		    tagPtr->toggleCount, tagPtr->name, count);
@@ -2272,31 +2282,7 @@ CheckNodeConsistency(Node *nodePtr, int references)
 		    tagPtr->name);
 	}
 
-	int toggleCount = 0;
-
-	if (nodePtr->level == 0) {
-	    for (TkTextLine *linePtr = nodePtr->children.linePtr;
-		    linePtr != nullptr; linePtr = linePtr->nextPtr) {
-		for (TkTextSegment *segPtr = linePtr->segPtr;
-			segPtr != nullptr; segPtr = segPtr->nextPtr) {
-		    if (IsToggle(segPtr)
-			    && segPtr->body.toggle.tagPtr == tagPtr) {
-			toggleCount++;
-		    }
-		}
-	    }
-	} else {
-	    for (Node *childPtr = nodePtr->children.nodePtr;
-		    childPtr != nullptr; childPtr = childPtr->nextPtr) {
-		for (Summary *summaryPtr2 = childPtr->summaryPtr;
-			summaryPtr2 != nullptr;
-			summaryPtr2 = summaryPtr2->nextPtr) {
-		    if (summaryPtr2->tagPtr == tagPtr) {
-			toggleCount += summaryPtr2->toggleCount;
-		    }
-		}
-	    }
-	}
+	int toggleCount = ChildToggles(nodePtr, tagPtr);
 	if (toggleCount != summaryPtr->toggleCount) {
 	    Tcl_Panic("CheckNodeConsistency: mismatch in toggleCount (%d %d)",
 		    toggleCount, summaryPtr->toggleCount);
