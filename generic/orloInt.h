@@ -90,14 +90,16 @@ struct TkTextLine {
     TkTextLine *nextPtr;	/* Next line of the same leaf, or NULL. */
     TkTextSegment *segPtr;	/* First segment; the last one is a
 				 * character segment ending in "\n". */
-    LineClientData *pixels;	/* One entry per client slot. */
+    LineClientData *clientData;	/* One entry per client slot: height,
+				 * epoch and flags. */
     int markerBits;		/* 0x10000 << n: some client shows a marker
 				 * for this line in symbol margin n+1. */
     int lineState;		/* Lexer state at the end of the line. */
     int foldLevel;		/* Fold level word of the lexer. */
-    LineClientData pixelSpace;	/* pixels points here while the tree has
-				 * one client: no block of its own, and a
-				 * pixel lookup touches one record. */
+    LineClientData clientSpace;	/* clientData points here while the
+				 * tree has one client: no block of its
+				 * own, and a pixel lookup touches one
+				 * record. */
 };
 
 /* A node of the tree; leaves (level 0) hold lines. */
@@ -373,7 +375,9 @@ enum : int {
 };
 
 /* Alignment of a tab stop. */
-enum TkTextTabAlign : int { LEFT, RIGHT, CENTER, NUMERIC };
+enum TkTextTabAlign : int {
+    TEXT_TAB_LEFT, TEXT_TAB_RIGHT, TEXT_TAB_CENTER, TEXT_TAB_NUMERIC
+};
 
 /* One tab stop. */
 struct TkTextTab {
@@ -1020,14 +1024,10 @@ void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 
-/*
- * Check an invariant; file is the source name the report carries (such as
- * "generic\\tkTextBTree"). TEXT_ASSERT_MSG reports a text of its own.
- */
-#define TEXT_ASSERT(cond, file) \
-    ((cond) ? (void) 0 : TkTextAssert(#cond, (file), __LINE__))
-#define TEXT_ASSERT_MSG(cond, text, file) \
-    ((cond) ? (void) 0 : TkTextAssert((text), (file), __LINE__))
+/* Check an invariant; a failure reports the condition as written, with
+ * the source file and line. */
+#define TEXT_ASSERT(cond) \
+    ((cond) ? (void) 0 : TkTextAssert(#cond, __FILE__, __LINE__))
 
 /*
  * ----------------------------------------------------------------------
@@ -1109,6 +1109,7 @@ int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
 	char *string);
+bool TkTextIndexInWidget(const TkText *textPtr, const TkTextIndex *indexPtr);
 Tcl_Obj *TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr);
 int TkTextIndexCmp(const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr);
@@ -1236,11 +1237,14 @@ void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
-void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
-void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr,
-	TkTextTag *tagPtr, int withTag);
+void TkTextChangedInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextChanged(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
+void TkTextRedrawTag(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
 void TkTextEventuallyRepick(TkText *textPtr);
 void TkTextEventuallyUpdate(TkText *textPtr);
 void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
@@ -1266,8 +1270,10 @@ enum : int {
     TK_TEXT_INVALIDATE_INSERT = 1,
     TK_TEXT_INVALIDATE_DELETE = 2
 };
+void TkTextInvalidateLineMetricsInWidget(TkText *textPtr,
+	TkTextLine *linePtr, int lineCount, int action);
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
-	TkText *textPtr, TkTextLine *linePtr, int lineCount, int action);
+	TkTextLine *linePtr, int lineCount, int action);
 
 int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
 void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);

@@ -295,13 +295,13 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
 	}
 	if (textPtr->inactiveSelBorder != textPtr->selBorder) {
-	    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr,
+	    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr,
 		    textPtr->selTagPtr, 1);
 	}
 	TkTextIndex index, index2;
 	TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);
 	TkTextIndexForwChars(textPtr, &index, 1, &index2, COUNT_INDICES);
-	TkTextChanged(nullptr, textPtr, &index, &index2);
+	TkTextChangedInWidget(textPtr, &index, &index2);
 	if (textPtr->highlightWidth > 0) {
 	    TkTextRedrawRegion(textPtr, 0, 0, textPtr->highlightWidth,
 		    textPtr->highlightWidth);
@@ -539,7 +539,7 @@ TkTextRelease(TkText *textPtr)
 void
 TkTextSendVirtualEvent(TkText *textPtr, const char *name)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1014,7 +1014,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 		int epoch = textPtr->sharedTextPtr->stateEpoch;
 		TkTextUpdateLineMetrics(textPtr, (first < last) ? first : last,
 			(first < last) ? last : first, -1);
-		if (textPtr->flags & DESTROYED) {
+		if (TkTextDisplayGone(textPtr)) {
 		    Tcl_SetObjResult(interp, Tcl_NewStringObj(
 			    "widget was destroyed while counting", -1));
 		    return TCL_ERROR;

@@ -16,7 +16,7 @@
 static inline LineClientData &
 LineData(const TkText *textPtr, TkTextLine *linePtr)
 {
-    return linePtr->pixels[textPtr->pixelReference];
+    return linePtr->clientData[textPtr->pixelReference];
 }
 
 /*
@@ -30,7 +30,8 @@ TkTextLineIsFolded(const TkText *textPtr, const TkTextLine *linePtr)
     if (textPtr->pixelReference < 0) {
 	return 0;
     }
-    return (linePtr->pixels[textPtr->pixelReference].flags & LINE_FOLDED) != 0;
+    return (linePtr->clientData[textPtr->pixelReference].flags
+	    & LINE_FOLDED) != 0;
 }
 
 /* Ask the widget to lay its lines out again and to pick the character
@@ -92,14 +93,14 @@ TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible)
 	TkTextIndex first, last;
 	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n, 0, &first);
 	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n + 1, 0, &last);
-	TkTextChanged(sharedTextPtr, textPtr, &first, &last);
+	TkTextChanged(sharedTextPtr, &first, &last);
 	if (!visible) {
 	    data.epoch = TkTextLineMetricEpoch(textPtr);
 	    if (data.height != 0) {
 		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
 	    }
 	} else {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, 0,
+	    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, 0,
 		    TK_TEXT_INVALIDATE_ONLY);
 	    if (data.height != textPtr->charHeight) {
 		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);

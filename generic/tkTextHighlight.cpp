@@ -21,7 +21,6 @@
 #include <vector>
 
 /* Source name carried by the assertion reports of this file. */
-static const char highlightSourceName[] = "generic\\tkTextHighlight";
 
 /* Placeholder style of a line byte the colouriser has not reached; no lexer
  * produces it, so TkTextLexStoreStyles notices a byte left out. */
@@ -251,8 +250,7 @@ void
 TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length)
 {
-    TEXT_ASSERT_MSG(AllBelow(styles, length, lexerPtr->numStyles),
-	    "buf[i] < lexer->numStyles", highlightSourceName);
+    TEXT_ASSERT(AllBelow(styles, length, lexerPtr->numStyles));
     for (TkTextSegment *segPtr = linePtr->segPtr;
 	    segPtr != nullptr && length > 0; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
@@ -461,24 +459,20 @@ TkTextLexStart(TkTextLexContext *contextPtr, int first, int last)
     first = std::max(first, 0);
     if (first > 0) {
 	varsPtr->linePrevPtr = TkBTreeFindLine(tree, nullptr, first - 1);
-	TEXT_ASSERT_MSG(varsPtr->linePrevPtr != nullptr,
-		"vars.linePrevPtr != NULL", highlightSourceName);
+	TEXT_ASSERT(varsPtr->linePrevPtr != nullptr);
 	varsPtr->linePtr = TkBTreeNextLine(nullptr, varsPtr->linePrevPtr);
     } else {
 	varsPtr->linePrevPtr = nullptr;
 	varsPtr->linePtr = TkBTreeFindLine(tree, nullptr, first);
     }
-    TEXT_ASSERT_MSG(varsPtr->linePtr != nullptr, "vars.linePtr != NULL",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->linePtr != nullptr);
     varsPtr->lineNextPtr = TkBTreeNextLine(nullptr, varsPtr->linePtr);
 
     varsPtr->linesInDocument = contextPtr->linesInDocument;
-    TEXT_ASSERT_MSG(varsPtr->linesInDocument > 0,
-	    "vars.linesInDocument > 0", highlightSourceName);
+    TEXT_ASSERT(varsPtr->linesInDocument > 0);
     last = std::max(std::min(last, varsPtr->linesInDocument - 1), first);
     varsPtr->lineLastPtr = TkBTreeFindLine(tree, nullptr, last);
-    TEXT_ASSERT_MSG(varsPtr->lineLastPtr != nullptr,
-	    "vars.lineLastPtr != NULL", highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLastPtr != nullptr);
 
     varsPtr->lineIndex = first;
     varsPtr->keywords = contextPtr->lexerPtr->keywords;
@@ -586,6 +580,31 @@ TkTextLexForwardN(TkTextLexVars *varsPtr, int n)
 }
 
 /*
+ * StepStylesBack --
+ *	After a step back to pos: the styles move one place on, and chPrev
+ *	and stylePrev become those before pos (a newline and the previous
+ *	line's last style at a line start, a space and -1 at the start of
+ *	the document).
+ */
+
+static void
+StepStylesBack(TkTextLexVars *varsPtr, int pos)
+{
+    varsPtr->styleNext = varsPtr->style;
+    varsPtr->style = varsPtr->stylePrev;
+    if (pos > 0) {
+	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
+	varsPtr->stylePrev = varsPtr->styles[pos - 1];
+    } else if (varsPtr->linePrevPtr != nullptr) {
+	varsPtr->chPrev = '\n';
+	varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
+    } else {
+	varsPtr->chPrev = ' ';
+	varsPtr->stylePrev = -1;
+    }
+}
+
+/*
  * TkTextLexBack --
  *	Step back one byte, into the previous line (its stored styles loaded)
  *	from a line start; at the start of the document the scan ends.
@@ -602,19 +621,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	varsPtr->ch = varsPtr->chPrev;
 	varsPtr->styleStart = std::max(varsPtr->styleStart - 1, 0);
 	varsPtr->pos--;
-	int pos = varsPtr->pos;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, varsPtr->pos);
     } else {
 	if (varsPtr->linePrevPtr == nullptr) {
 	    varsPtr->linePtr = nullptr;
@@ -633,18 +640,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	int pos = varsPtr->lineLength - 1;
 	varsPtr->ch = oldChPrev;
 	varsPtr->chNext = oldCh;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, pos);
 	varsPtr->pos = varsPtr->styleStart = pos;
     }
     varsPtr->atLineStart = (varsPtr->pos == 0);
@@ -663,8 +659,7 @@ TkTextLexToLineEnd(TkTextLexVars *varsPtr)
     if (varsPtr->linePtr == nullptr || varsPtr->atLineEnd) {
 	return;
     }
-    TEXT_ASSERT_MSG(varsPtr->lineLength > 0, "vars.lineLength > 0",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLength > 0);
     int pos = varsPtr->pos = varsPtr->lineLength - 1;
     if (pos > 0) {
 	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
@@ -914,7 +909,7 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 	    if (peerPtr->pixelReference < 0) {
 		continue;
 	    }
-	    int flags = linePtr->pixels[peerPtr->pixelReference].flags;
+	    int flags = linePtr->clientData[peerPtr->pixelReference].flags;
 	    if ((flags & LINE_FOLDED) && !TkTextLineIsFoldHeader(linePtr)) {
 		traces.Add("REPAIR folded unfoldable line %lld (%s)", n + 1,
 			TkTextTracePath(peerPtr));
@@ -947,8 +942,8 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 void
 TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
 {
-    TEXT_ASSERT_MSG(startLine >= 0, "startLine >= 0", highlightSourceName);
-    TEXT_ASSERT_MSG(numLines > 0, "numLines > 0", highlightSourceName);
+    TEXT_ASSERT(startLine >= 0);
+    TEXT_ASSERT(numLines > 0);
 
     TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
     const TkTextLexerType *typePtr = lexerPtr->typePtr;
@@ -996,21 +991,15 @@ TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
     TkTextIndex first, last;
     TkTextMakeByteIndex(tree, nullptr, startLine, 0, &first);
     TkTextMakeByteIndex(tree, nullptr, lastLine + 1, 0, &last);
-    TkTextChanged(sharedTextPtr, nullptr, &first, &last);
+    TkTextChanged(sharedTextPtr, &first, &last);
 
     if (startLine == 0 && lastLexed + 1 >= context.linesInDocument) {
 	traces.Add("LexAndFold INVALIDATE WHOLE DOC");
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, nullptr, 0,
-		    TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+		TK_TEXT_INVALIDATE_ONLY);
     } else {
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, first.linePtr,
-		    lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, first.linePtr,
+		lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
     }
     traces.Write();
 }

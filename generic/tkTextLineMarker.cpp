@@ -48,5 +48,5 @@ void
 TkTextLineRemoveMarkers(TkSharedText * /*sharedTextPtr*/,
 	TkTextLine *linePtr)
 {
-    TEXT_ASSERT(linePtr->markerBits != 0, "tkTextLineMarker");
+    TEXT_ASSERT(linePtr->markerBits != 0);
 }
