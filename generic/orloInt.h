@@ -1506,6 +1506,8 @@ TkTextLine *TkTextFoldLastLine(TkSharedText *sharedTextPtr,
 TkTextLine *TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr,
 	int show);
 void TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr);
 void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
 void TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr);
 void TkTextForgetFoldHighlight(TkText *textPtr);

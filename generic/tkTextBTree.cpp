@@ -1885,9 +1885,11 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
     tree->stateEpoch++;
 
     /* When no text of the first line survives, the line left is what
-     * remains of the last one, and it shows the last line's markers. */
+     * remains of the last one: it takes the last line's markers, fold
+     * flag and visibility. */
     if (index1Ptr->byteIndex == 0 && lastLinePtr != firstLinePtr) {
 	TkTextLineTakeMarkers(sharedTextPtr, firstLinePtr, lastLinePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, firstLinePtr, lastLinePtr);
     }
 
     TkTextSegment *lastPtr = TkTextSplitSeg(index2Ptr);

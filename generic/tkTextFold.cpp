@@ -275,6 +275,30 @@ TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr)
     }
 }
 
+/*
+ * TkTextLineTakeFoldState --
+ *	A deletion keeps linePtr's record but none of its text: the line now
+ *	holds what is left of fromPtr, which goes, so in every peer it takes
+ *	fromPtr's fold flag and visibility. Changes: LINE_FOLDED and
+ *	LINE_HIDDEN of linePtr; a redisplay where they change.
+ */
+
+void
+TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr)
+{
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (peerPtr->pixelReference < 0) {
+	    continue;
+	}
+	TkTextLineSetFolded(peerPtr, linePtr,
+		TkTextLineIsFolded(peerPtr, fromPtr));
+	TkTextLineSetVisible(peerPtr, linePtr,
+		TkTextIsLineVisible(peerPtr, fromPtr));
+    }
+}
+
 /* The block a line highlights: its own when it is a header, else its fold
  * parent's (itself without one). */
 static void
