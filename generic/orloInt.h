@@ -497,359 +497,6 @@ struct TkTextLexer {
     int invalidLast;
 };
 
-/*
- * What a lexer sees while it scans: the current line's bytes and styles
- * and the position in them. Every run of a colouriser or folder has one
- * record of its own; the TkTextLex... operations move through it.
- */
-struct TkTextLexVars {
-    TkSharedText *sharedTextPtr;/* Document being scanned. */
-    TkTextLine *linePtr;	/* Current line; NULL once the scan ended. */
-    TkTextLine *linePrevPtr;	/* Line before it, or NULL. */
-    TkTextLine *lineNextPtr;	/* Line after it, or NULL. */
-    TkTextLine *lineLastPtr;	/* Last line of the requested range. */
-    TkTextKeywordList **keywords;	/* The instance's nine lists. */
-    TkTextLexer *lexerPtr;	/* The instance being run. */
-    int chPrev, ch, chNext;	/* Bytes (0..255) around pos; a blank past
-				 * the line's end. */
-    Tcl_DString lineText;	/* Copy of a line of several segments. */
-    const char *text;		/* The current line, newline included and
-				 * NUL after it: in its segment, or
-				 * lineText's bytes. */
-    int lineIndex;		/* Document line number of linePtr. */
-    int linesInDocument;	/* Lines, the final empty one excluded. */
-    int lineLength;		/* Bytes of the current line. */
-    int pos;			/* Offset of ch. */
-    int styleStart;		/* First offset not yet given a style. */
-    int atLineStart;		/* pos is 0. */
-    int atLineEnd;		/* ch ends the line. */
-    int folding;		/* Folder pass rather than colouriser. */
-    int following;		/* The scan passed lineLastPtr. */
-    int followStyle;		/* Before this scan: last style, */
-    int followFoldLevel;	/* fold word */
-    int followLineState;	/* and state of the current line. */
-    int stylePrev, style, styleNext;	/* Folder: stored styles around pos,
-				 * -1: none. Colouriser: style is the one
-				 * being produced. */
-    Tcl_DString lineStyles;	/* Style bytes made or copied for a line. */
-    unsigned char *styles;	/* Style bytes of the current line: in the
-				 * folder pass read only, maybe in its
-				 * segment; else lineStyles' bytes. */
-};
-
-/* How LexAndFold calls a lexer procedure. */
-struct TkTextLexContext {
-    TkTextLexer *lexerPtr;	/* The instance (options, keywords). */
-    TkSharedText *sharedTextPtr;/* The document. */
-    int startLine;		/* First document line to scan. */
-    int endLine;		/* Last one. */
-    int linesInDocument;	/* Lines, the final empty one excluded. */
-    int folding;		/* 0: colouriser call, 1: folder call. */
-    TkTextLexVars vars;		/* The scan's accessor record. */
-};
-
-/* Tells TkTextIndentAmount whether text (the rest of a line) is a comment. */
-typedef int TkTextIsCommentProc(const char *text, int length);
-
-/* Accessor operations, acting on the scan's record. */
-TkTextLexVars *TkTextLexStart(TkTextLexContext *contextPtr, int first,
-	int last);
-void TkTextLexNextLine(TkTextLexVars *varsPtr);
-void TkTextLexForwardN(TkTextLexVars *varsPtr, int n);
-void TkTextLexBack(TkTextLexVars *varsPtr);
-void TkTextLexToLineEnd(TkTextLexVars *varsPtr);
-int TkTextLexMatch(const TkTextLexVars *varsPtr, const char *s);
-int TkTextLexMatchAt(const TkTextLexVars *varsPtr, int offset,
-	const char *s);
-int TkTextLexGetCurrent(const TkTextLexVars *varsPtr, char *buffer,
-	int max);		/* buffer holds max + 1 bytes. */
-int TkTextLexIsEscaped(const TkTextLexVars *varsPtr, int k);
-int TkTextFindKeyword(const TkTextLexVars *varsPtr, const char *word,
-	int *kPtr);
-int TkTextInKeywordList(TkTextKeywordList *listPtr, const char *word);
-
-/* Lexer helpers (generic/lexers/tkTextLexCommon.cpp). */
-void TkTextLexForwardThrough(TkTextLexContext *contextPtr);
-int TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex);
-int TkTextLexLineEnd(const TkTextLexVars *varsPtr);
-
-/*
- * Which pairs of first bytes the words of a lexer's keyword lists begin
- * with: a word whose pair is not marked is in no list, so most identifiers
- * are told apart without a search of the lists.
- */
-struct TkTextKeywordFilter {
-    unsigned char bits[8192];	/* Bit b0 << 8 | b1 for each word with the
-				 * first bytes b0, b1 (b1 0 for a word of
-				 * one byte); the matching bits for a
-				 * prefix word "^..." too. */
-};
-void TkTextLexKeywordFilterInit(TkTextKeywordFilter *filterPtr,
-	TkTextKeywordList *const *keywords);
-
-/* Whether word may be in a keyword list the filter was made from. */
-inline int
-TkTextLexMayBeKeyword(const TkTextKeywordFilter *filterPtr, const char *word)
-{
-    unsigned first = static_cast<unsigned char>(word[0]);
-    unsigned index = (first << 8)
-	    | (first != 0 ? static_cast<unsigned char>(word[1]) : 0u);
-    return (filterPtr->bits[index >> 3] >> (index & 7)) & 1;
-}
-
-/* The same for the word being scanned (TkTextLexGetCurrent's), before it is
- * copied out. */
-inline int
-TkTextLexCurrentMayBeKeyword(const TkTextKeywordFilter *filterPtr,
-	const TkTextLexVars *varsPtr)
-{
-    int start = varsPtr->styleStart;
-    int length = varsPtr->pos - start;
-    char word[2] = {'\0', '\0'};
-    if (length > 0 && start >= 0 && start < varsPtr->lineLength) {
-	word[0] = varsPtr->text[start];
-	if (length > 1 && start + 1 < varsPtr->lineLength) {
-	    word[1] = varsPtr->text[start + 1];
-	}
-    }
-    return TkTextLexMayBeKeyword(filterPtr, word);
-}
-
-/* Byte classes the lexers share; bytes from 0x80 up belong to none. */
-constexpr bool
-TkTextLexIsBlank(int ch)
-{
-    return ch == ' ' || ch == '\t';
-}
-
-constexpr bool
-TkTextLexIsSpace(int ch)
-{
-    return ch == ' ' || (ch >= 9 && ch <= 13);
-}
-
-constexpr bool
-TkTextLexIsDigit(int ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-constexpr bool
-TkTextLexIsAsciiLetter(int ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-constexpr bool
-TkTextLexIsAsciiAlnum(int ch)
-{
-    return TkTextLexIsAsciiLetter(ch) || TkTextLexIsDigit(ch);
-}
-
-/* A set of bytes, looked up with one index; built at compile time. */
-struct TkTextLexByteSet {
-    bool has[256];
-};
-
-constexpr TkTextLexByteSet
-TkTextLexMakeByteSet(const char *bytes)
-{
-    TkTextLexByteSet set = {};
-    for (; *bytes != '\0'; bytes++) {
-	set.has[static_cast<unsigned char>(*bytes)] = true;
-    }
-    return set;
-}
-
-/* Whether ch is one of the bytes of set (never the NUL ending it). */
-inline bool
-TkTextLexIsOneOf(int ch, const char *set)
-{
-    return ch != '\0' && strchr(set, ch) != nullptr;
-}
-
-/* Whether ch at pos ends the line: a newline, a lone carriage return, or
- * past the line's bytes. */
-inline int
-TkTextLexAtLineEnd(const TkTextLexVars *varsPtr)
-{
-    return varsPtr->ch == '\n'
-	    || (varsPtr->ch == '\r' && varsPtr->chNext != '\n')
-	    || varsPtr->pos >= varsPtr->lineLength;
-}
-
-/*
- * TkTextLexForward --
- *	Advance one byte; at a line end store the line's styles (colouriser
- *	pass) and move to the next line or end the scan. Inline because
- *	lexers call it for every byte.
- */
-
-inline void
-TkTextLexForward(TkTextLexVars *varsPtr)
-{
-    if (varsPtr->linePtr == nullptr) {
-	return;
-    }
-    if (varsPtr->atLineEnd) {
-	TkTextLexNextLine(varsPtr);
-	return;
-    }
-    int next = varsPtr->pos + 2;
-    varsPtr->chPrev = varsPtr->ch;
-    varsPtr->ch = varsPtr->chNext;
-    varsPtr->pos++;
-    varsPtr->chNext = (next < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[next]) : ' ';
-    varsPtr->stylePrev = varsPtr->style;
-    if (varsPtr->folding) {
-	varsPtr->style = varsPtr->styleNext;
-	varsPtr->styleNext = (next < varsPtr->lineLength)
-		? varsPtr->styles[next] : -1;
-    }
-    varsPtr->atLineStart = 0;
-    varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
-}
-
-/*
- * TkTextLexFlushStyle --
- *	Give the current style to the bytes from styleStart up to pos. Inline
- *	because lexers call it at every change of state.
- */
-
-inline void
-TkTextLexFlushStyle(TkTextLexVars *varsPtr)
-{
-    if (varsPtr->linePtr == nullptr) {
-	return;
-    }
-    int end = (varsPtr->pos < varsPtr->lineLength)
-	    ? varsPtr->pos : varsPtr->lineLength;
-    if (end > varsPtr->styleStart) {
-	memset(varsPtr->styles + varsPtr->styleStart,
-		static_cast<unsigned char>(varsPtr->style),
-		static_cast<std::size_t>(end - varsPtr->styleStart));
-    }
-    varsPtr->styleStart = varsPtr->pos;
-}
-
-/*
- * TkTextLexForwardInLine --
- *	Advance n bytes at once, as n calls of TkTextLexForward do when the
- *	current byte and the n - 1 after it are no line end; lexers pass over
- *	runs of bytes they have no rule for with it.
- */
-
-inline void
-TkTextLexForwardInLine(TkTextLexVars *varsPtr, int n)
-{
-    if (varsPtr->linePtr == nullptr || n <= 0) {
-	return;
-    }
-    int pos = varsPtr->pos += n;
-    varsPtr->chPrev = static_cast<unsigned char>(varsPtr->text[pos - 1]);
-    varsPtr->ch = (pos < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
-    varsPtr->chNext = (pos + 1 < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos + 1]) : ' ';
-    if (varsPtr->folding) {
-	varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	varsPtr->style = (pos < varsPtr->lineLength) ? varsPtr->styles[pos] : -1;
-	varsPtr->styleNext = (pos + 1 < varsPtr->lineLength)
-		? varsPtr->styles[pos + 1] : -1;
-    } else {
-	varsPtr->stylePrev = varsPtr->style;
-    }
-    varsPtr->atLineStart = 0;
-    varsPtr->atLineEnd = TkTextLexAtLineEnd(varsPtr);
-}
-
-/* Give the bytes scanned so far the current style, then go on in style. */
-inline void
-TkTextLexChangeTo(TkTextLexVars *varsPtr, int style)
-{
-    TkTextLexFlushStyle(varsPtr);
-    varsPtr->style = style;
-}
-
-/* Byte at offset pos of the current line, a blank outside it. */
-inline int
-TkTextLexByteAt(const TkTextLexVars *varsPtr, int pos)
-{
-    return (pos >= 0 && pos < varsPtr->lineLength)
-	    ? static_cast<unsigned char>(varsPtr->text[pos]) : ' ';
-}
-
-/*
- * The bytes each of numRows lexer states leaves alone, one row per state,
- * for TkTextLexPassRun; TkTextLexMakePassTable builds it at compile time
- * from a lexer's rule passes(row, byte).
- */
-template <int numRows>
-struct TkTextLexPassTable {
-    bool rows[numRows][256];
-};
-
-template <int numRows>
-constexpr TkTextLexPassTable<numRows>
-TkTextLexMakePassTable(bool (*passes)(int row, int ch))
-{
-    TkTextLexPassTable<numRows> table = {};
-    for (int row = 0; row < numRows; row++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[row][ch] = passes(row, ch);
-	}
-    }
-    return table;
-}
-
-/*
- * TkTextLexPassRun --
- *	Advance over the run of bytes, from the current one on, that passes
- *	marks: bytes a lexer state leaves alone. No line end may be marked;
- *	the run stops at the line's end. Answers the number of bytes passed,
- *	0 when the current byte is unmarked or the line has ended. Does what
- *	as many calls of TkTextLexForward would; inline because lexers call it
- *	for most tokens.
- */
-
-inline int
-TkTextLexPassRun(TkTextLexVars *varsPtr, const bool passes[256])
-{
-    if (varsPtr->linePtr == nullptr || varsPtr->atLineEnd
-	    || !passes[varsPtr->ch]) {
-	return 0;
-    }
-    const unsigned char *bytes =
-	    reinterpret_cast<const unsigned char *>(varsPtr->text);
-    int pos = varsPtr->pos, end = pos + 1;
-    while (end < varsPtr->lineLength && passes[bytes[end]]) {
-	end++;
-    }
-    TkTextLexForwardInLine(varsPtr, end - pos);
-    return end - pos;
-}
-
-/* Line operations. */
-int TkTextLineGetState(const TkTextLine *linePtr);
-void TkTextLineSetState(TkTextLine *linePtr, int value);
-int TkTextLineGetFoldLevel(const TkTextLine *linePtr);
-int TkTextLineGetFoldWord(const TkTextLine *linePtr);
-int TkTextLineIsFoldHeader(const TkTextLine *linePtr);
-void TkTextLineSetFoldLevel(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
-	int level, int flags);
-int TkTextStyleAt(TkSharedText *sharedTextPtr, int lineIndex, int byteIndex);
-int TkTextLineFirstStyle(TkSharedText *sharedTextPtr, int lineIndex);
-int TkTextLineLastStyle(TkSharedText *sharedTextPtr, int lineIndex);
-int TkTextLineFirstNonBlank(TkTextLine *linePtr);
-int TkTextLineGetChars(TkTextLine *linePtr, char *buffer, int n);
-int TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr);
-int TkTextLineGetStyles(TkTextLine *linePtr, Tcl_DString *dsPtr);
-void TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
-	const unsigned char *styles, int length);
-int TkTextIndentAmount(TkTextLine *linePtr, TkTextLine *prevPtr,
-	int *flagsPtr, TkTextIsCommentProc *isCommentProc);
-
 /* The six kinds, in registry order (generic/lexers). */
 extern const TkTextLexerType tkTextBashLexerType;
 extern const TkTextLexerType tkTextCppLexerType;
@@ -1299,7 +946,7 @@ enum : int {
 
 /*
  * ----------------------------------------------------------------------
- * Debugging.
+ * Debugging (tkTextDebug.cpp).
  * ----------------------------------------------------------------------
  */
 
@@ -1314,6 +961,12 @@ void TkTextDebug(const char *format, ...)
 #endif
 	;
 void TkTextDebugRegister(Tcl_Interp *interp);
+bool TkTextDebugListening();
+const char *TkTextTracePath(const TkText *textPtr);
+void TkTextDebugAppend(TkText *textPtr, const char *varName,
+	const char *element);
+void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
+	const TkTextIndex *indexPtr);
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 
@@ -1398,6 +1051,8 @@ void TkBTreeFreeSummaries(Summary *summaryPtr);
 /* Room for a printed index, "line.char" with its NUL. */
 constexpr int TK_POS_CHARS = 30;
 
+int TkTextCharLength(const char *p, const char *end);
+int TkTextPrevChar(const char *chars, int offset, int size);
 TkTextIndex *TkTextMakeByteIndex(TkTextBTree tree, const TkText *textPtr,
 	int lineIndex, int byteIndex, TkTextIndex *indexPtr);
 TkTextIndex *TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr,
@@ -1405,8 +1060,6 @@ TkTextIndex *TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr,
 int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
 	TkTextIndex *indexPtr);
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
-int TkTextSegToOffset(const TkTextSegment *segPtr,
-	const TkTextLine *linePtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
 	char *string);
 Tcl_Obj *TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr);
@@ -1430,6 +1083,10 @@ void TkTextIndexBackChars(const TkText *textPtr, const TkTextIndex *srcPtr,
 	int count, TkTextIndex *dstPtr, int type);
 int TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int type);
+int TkTextIndexCountSigned(const TkText *textPtr,
+	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
+int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
+	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1461,8 +1118,6 @@ int TkTextEditCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
-int TkTextIndexCountSigned(const TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
 
 /* Marks (tkTextMark.cpp). */
 int TkTextMarkCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1524,13 +1179,19 @@ int TkTextLineFoldHighlightCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int TkTextToggleContractionCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
-/* The display (tkTextDisp.cpp, tkTextView.cpp). */
+/* Layout (tkTextLayout.cpp): styles, display lines and their chunks. */
+DLine *TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr);
+int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
+	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
+	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
+DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
+void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
+	int action);
+
+/* Redisplay (tkTextDisp.cpp): the display record, invalidation, drawing. */
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
-void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
-void TkTextRelayoutWindow(TkText *textPtr, int mask);
-void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
-	int height);
+void TkTextEventuallyRedisplay(TkText *textPtr);
 void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
 void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
@@ -1538,61 +1199,22 @@ void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextTag *tagPtr, int withTag);
 void TkTextEventuallyRepick(TkText *textPtr);
 void TkTextEventuallyUpdate(TkText *textPtr);
+void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
+	int height);
+void TkTextRelayoutWindow(TkText *textPtr, int mask);
 int TkTextLineMetricEpoch(const TkText *textPtr);
-int TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
-	int *yPtr, int *widthPtr, int *heightPtr, int *charWidthPtr);
-int TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
-	int *yPtr, int *widthPtr, int *heightPtr, int *basePtr);
-void TkTextPixelIndex(TkText *textPtr, int x, int y, TkTextIndex *indexPtr,
-	int *nearest);
-void TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *dlineIndexPtr,
-	int end, int *xOffset);
-void TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr);
-int TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
-	int pixelOffset);
-
-/* Layout and redisplay (tkTextDisp.cpp), for the view and the margins. */
-DLine *TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr);
-int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
-	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
-	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
-void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
-	int action);
-DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
 void TkTextUpdateDisplayInfo(TkText *textPtr);
-void TkTextEventuallyRedisplay(TkText *textPtr);
-void TkTextRelayoutMargins(TkText *textPtr);
-void TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr);
-void TkTextRedrawAllMargins(TkText *textPtr);
 void TkTextInsertDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 	int x, int y, int height, int baseline, Display *display,
 	Drawable dst, int screenY);
-void TkTextDebugAppend(TkText *textPtr, const char *varName,
-	const char *element);
-void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
-	const TkTextIndex *indexPtr);
 
 /* Line metrics, the view and pixel lookup (tkTextView.cpp). */
 void TkTextStartMetricTimer(TkText *textPtr, int ms);
 void TkTextStartScrollbarTimer(TkText *textPtr);
-int TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
-	int doThisMuch);
 int TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr,
 	int pixelHeight, TkTextIndex *indexPtr, int partial);
-int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
-void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
-void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
-int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
-	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
-TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
-int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
-int TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
+int TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
+	int doThisMuch);
 
 /* Actions of TkTextInvalidateLineMetrics. */
 enum : int {
@@ -1603,27 +1225,53 @@ enum : int {
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
 	TkText *textPtr, TkTextLine *linePtr, int lineCount, int action);
 
-/* The lexer registry, the lexer subcommand and the engine
- * (tkTextHighlight.cpp). */
-TkTextLexerType *TkTextGetLexerTypes(Tcl_Interp *interp);
-int TkTextLexerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
+void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
+void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
+int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
+	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
+TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
+int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
-int TkTextLexerConfigure(TkText *textPtr, Tcl_Interp *interp, int objc,
+int TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
+int TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextSeeCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+void TkTextPixelIndex(TkText *textPtr, int x, int y, TkTextIndex *indexPtr,
+	int *nearest);
+void TkTextIndexOfX(TkText *textPtr, int xOffset, TkTextIndex *indexPtr);
+int TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
+	int pixelOffset);
+void TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *dlineIndexPtr,
+	int end, int *xOffset);
+int TkTextIndexBbox(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
+	int *yPtr, int *widthPtr, int *heightPtr, int *charWidthPtr);
+int TkTextDLineInfo(TkText *textPtr, const TkTextIndex *indexPtr, int *xPtr,
+	int *yPtr, int *widthPtr, int *heightPtr, int *basePtr);
+
+/* The lexer registry, instance and subcommand (tkTextLexer.cpp). */
 void TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr);
 int TkTextIsStyleTag(const TkTextLexer *lexerPtr, const TkTextTag *tagPtr);
 TkTextTag *TkTextGetStyleTag(const TkTextLexer *lexerPtr,
 	const TkTextIndex *indexPtr);
-int TkTextGetTableIndex(Tcl_Interp *interp, const char *string,
-	const char *const *table, const char *label, int flags, int *indexPtr);
-int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
-	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
+int TkTextLexerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+
+/* The highlighting engine (tkTextHighlight.cpp). */
+int TkTextLineGetFoldLevel(const TkTextLine *linePtr);
+int TkTextLineIsFoldHeader(const TkTextLine *linePtr);
+void TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine,
+	int numLines);
 void TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 	int numLines);
 void TkTextLexLinesInserted(TkSharedText *sharedTextPtr, int lineIndex,
 	int numLines);
 void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
+void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
 /* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
 void TkTextCreateMargins(TkText *textPtr);

@@ -75,11 +75,11 @@ IsContinuation(char c)
 }
 
 /*
- * TextCharLength --
+ * TkTextCharLength --
  *	Bytes of the character starting at p, never reaching beyond end.
  */
-static int
-TextCharLength(const char *p, const char *end)
+int
+TkTextCharLength(const char *p, const char *end)
 {
     unsigned char lead = TextByte(*p);
     int want = (lead < 0xC0) ? 1 : (lead < 0xE0) ? 2 : (lead < 0xF0) ? 3
@@ -97,17 +97,17 @@ TextCharLength(const char *p, const char *end)
 }
 
 /*
- * TextPrevChar --
+ * TkTextPrevChar --
  *	Start of the character that ends at offset, a character boundary
  *	of chars[0..size). offset must be positive.
  */
-static int
-TextPrevChar(const char *chars, int offset, int size)
+int
+TkTextPrevChar(const char *chars, int offset, int size)
 {
     for (int start = offset - 1; start >= 0 && start >= offset - 4;
 	    start--) {
 	if (!IsContinuation(chars[start])) {
-	    return (TextCharLength(chars + start, chars + size)
+	    return (TkTextCharLength(chars + start, chars + size)
 		    == offset - start) ? start : offset - 1;
 	}
     }
@@ -126,7 +126,7 @@ TextNumChars(const char *p, int numBytes)
     int count = 0;
 
     while (p < end) {
-	p += (TextByte(*p) < 0xC0) ? 1 : TextCharLength(p, end);
+	p += (TextByte(*p) < 0xC0) ? 1 : TkTextCharLength(p, end);
 	count++;
     }
     return count;
@@ -169,7 +169,7 @@ IsWordUnit(TkTextSegment *segPtr, int offset)
     }
 
     const char *chars = TkTextSegChars(segPtr);
-    int len = TextCharLength(chars + offset, chars + segPtr->size);
+    int len = TkTextCharLength(chars + offset, chars + segPtr->size);
 
     return Tcl_UniCharIsWordChar(TextCharValue(chars + offset, len)) != 0;
 }
@@ -352,7 +352,7 @@ TkTextMakeByteIndex(TkTextBTree tree, const TkText *textPtr, int lineIndex,
 		for (int start = offset - 1; start >= 0 && start >= offset - 3;
 			start--) {
 		    if (!IsContinuation(chars[start])) {
-			int end = start + TextCharLength(chars + start,
+			int end = start + TkTextCharLength(chars + start,
 				chars + segPtr->size);
 
 			offset = (end > offset) ? end : offset;
@@ -407,7 +407,7 @@ TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr, int lineIndex,
 		const char *p = chars, *end = chars + segPtr->size;
 
 		while (charIndex > 0 && p < end) {
-		    p += TextCharLength(p, end);
+		    p += TkTextCharLength(p, end);
 		    charIndex--;
 		}
 		if (p < end) {
@@ -488,23 +488,6 @@ TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr)
 	*offsetPtr = offset;
     }
     return segPtr;
-}
-
-/*
- * TkTextSegToOffset --
- *	Byte offset of segPtr's start within linePtr.
- */
-int
-TkTextSegToOffset(const TkTextSegment *segPtr, const TkTextLine *linePtr)
-{
-    int offset = 0;
-
-    for (const TkTextSegment *segPtr2 = linePtr->segPtr;
-	    segPtr2 != nullptr && segPtr2 != segPtr;
-	    segPtr2 = segPtr2->nextPtr) {
-	offset += segPtr2->size;
-    }
-    return offset;
 }
 
 /*
@@ -921,7 +904,7 @@ WordEnd(TkText *textPtr, TextMode mode, TkTextIndex *indexPtr)
 	if (segPtr->typePtr == &tkTextCharType) {
 	    const char *chars = TkTextSegChars(segPtr);
 
-	    length = TextCharLength(chars + offset, chars + segPtr->size);
+	    length = TkTextCharLength(chars + offset, chars + segPtr->size);
 	}
 	firstChar = false;
 	offset += length;
@@ -971,7 +954,7 @@ WordStart(TkText *textPtr, TextMode mode, TkTextIndex *indexPtr)
 	int start = 0;
 
 	if (segPtr->typePtr == &tkTextCharType) {
-	    start = TextPrevChar(TkTextSegChars(segPtr), offset,
+	    start = TkTextPrevChar(TkTextSegChars(segPtr), offset,
 		    segPtr->size);
 	}
 	indexPtr->byteIndex -= offset - start;
@@ -1508,7 +1491,7 @@ ForwCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 		const char *p = chars + offset, *end = chars + segPtr->size;
 
 		while (count > 0 && p < end) {
-		    p += TextCharLength(p, end);
+		    p += TkTextCharLength(p, end);
 		    count--;
 		}
 		if (p < end) {
@@ -1647,7 +1630,7 @@ BackCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 		int start = offset;
 
 		while (count > 0 && start > 0) {
-		    start = TextPrevChar(chars, start, segPtr->size);
+		    start = TkTextPrevChar(chars, start, segPtr->size);
 		    count--;
 		}
 		dstPtr->byteIndex -= offset - start;
@@ -1817,4 +1800,134 @@ TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	count = CountWalk(textPtr, index1Ptr, index2Ptr, type, nullptr);
     }
     return (count > INT_MAX) ? INT_MAX : (int) count;
+}
+
+/* The segment before segPtr in its line, NULL for the first. */
+static TkTextSegment *
+PreviousSegment(TkTextLine *linePtr, TkTextSegment *segPtr)
+{
+    TkTextSegment *prevPtr = nullptr;
+    for (TkTextSegment *p = linePtr->segPtr; p != segPtr; p = p->nextPtr) {
+	prevPtr = p;
+    }
+    return prevPtr;
+}
+
+/*
+ * TkTextMoveCharIndex --
+ *	Move a position by count characters (backwards when negative): UTF-8
+ *	characters in character segments, bytes elsewhere, across line ends,
+ *	over the whole document whatever the widget's range. *segPtrPtr and
+ *	*offsetPtr (the segment holding the index and the offset in it) move
+ *	with the index. Answers 0, leaving everything alone, at either end
+ *	of the document.
+ */
+
+int
+TkTextMoveCharIndex(const TkText * /*textPtr*/, TkTextIndex *indexPtr,
+	TkTextSegment **segPtrPtr, int *offsetPtr, int count)
+{
+    TkTextLine *linePtr = indexPtr->linePtr;
+    TkTextSegment *segPtr = *segPtrPtr;
+    int offset = *offsetPtr;
+    int segStart = indexPtr->byteIndex - offset;
+
+    if (count >= 0) {
+	for (;;) {
+	    while (offset >= segPtr->size) {
+		segStart += segPtr->size;
+		offset -= segPtr->size;
+		segPtr = segPtr->nextPtr;
+		if (segPtr == nullptr) {
+		    linePtr = TkBTreeNextLine(nullptr, linePtr);
+		    if (linePtr == nullptr) {
+			return 0;
+		    }
+		    segPtr = linePtr->segPtr;
+		    segStart = offset = 0;
+		}
+	    }
+	    if (count == 0) {
+		break;
+	    }
+	    if (segPtr->typePtr == &tkTextCharType) {
+		const char *chars = TkTextSegChars(segPtr);
+		offset += TkTextCharLength(chars + offset,
+			chars + segPtr->size);
+		count--;
+	    } else if (segPtr->size - offset > count) {
+		offset += count;
+		count = 0;
+	    } else {
+		count -= segPtr->size - offset;
+		offset = segPtr->size;
+	    }
+	}
+    } else {
+	count = -count;
+	while (count > 0) {
+	    while (offset == 0) {
+		TkTextSegment *prevPtr = PreviousSegment(linePtr, segPtr);
+		if (prevPtr == nullptr) {
+		    linePtr = TkBTreePreviousLine(nullptr, linePtr);
+		    if (linePtr == nullptr) {
+			return 0;
+		    }
+		    segStart = 0;
+		    for (prevPtr = linePtr->segPtr;
+			    prevPtr->nextPtr != nullptr;
+			    prevPtr = prevPtr->nextPtr) {
+			segStart += prevPtr->size;
+		    }
+		} else {
+		    segStart -= prevPtr->size;
+		}
+		segPtr = prevPtr;
+		offset = segPtr->size;
+	    }
+	    if (segPtr->typePtr == &tkTextCharType) {
+		offset = TkTextPrevChar(TkTextSegChars(segPtr), offset,
+			segPtr->size);
+		count--;
+	    } else if (offset > count) {
+		offset -= count;
+		count = 0;
+	    } else {
+		count -= offset;
+		offset = 0;
+	    }
+	}
+	/* A zero-size segment ends the walk only where a sized one starts. */
+	while (offset >= segPtr->size) {
+	    segStart += segPtr->size;
+	    offset -= segPtr->size;
+	    segPtr = segPtr->nextPtr;
+	}
+    }
+    indexPtr->linePtr = linePtr;
+    indexPtr->byteIndex = segStart + offset;
+    *segPtrPtr = segPtr;
+    *offsetPtr = offset;
+    return 1;
+}
+
+/*
+ * TkTextIndexCountSigned --
+ *	The units of type from index1Ptr to index2Ptr, negative when
+ *	index2Ptr comes first.
+ */
+
+int
+TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, int type)
+{
+    int cmp = TkTextIndexCmp(index1Ptr, index2Ptr);
+
+    if (cmp == 0) {
+	return 0;
+    }
+    if (cmp < 0) {
+	return TkTextIndexCount(textPtr, index1Ptr, index2Ptr, type);
+    }
+    return -TkTextIndexCount(textPtr, index2Ptr, index1Ptr, type);
 }

@@ -436,27 +436,6 @@ TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 }
 
 /*
- * TkTextIndexCountSigned --
- *	The units of type from index1Ptr to index2Ptr, negative when
- *	index2Ptr comes first.
- */
-
-int
-TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
-	const TkTextIndex *index2Ptr, int type)
-{
-    int cmp = TkTextIndexCmp(index1Ptr, index2Ptr);
-
-    if (cmp == 0) {
-	return 0;
-    }
-    if (cmp < 0) {
-	return TkTextIndexCount(textPtr, index1Ptr, index2Ptr, type);
-    }
-    return -TkTextIndexCount(textPtr, index2Ptr, index1Ptr, type);
-}
-
-/*
  * TextInsertCmd --
  *	Insert the chars/tag-list pairs of objv at indexPtr, each piece after
  *	the one before. Text never goes on the final (dummy) line: an index

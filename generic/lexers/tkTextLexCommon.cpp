@@ -7,7 +7,7 @@
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
-#include "orloInt.h"
+#include "../tkTextLex.h"
 
 #include <algorithm>
 
@@ -36,34 +36,6 @@ TkTextLexForwardThrough(TkTextLexContext *contextPtr)
 	    && lineIndex + 1 < varsPtr->linesInDocument) {
 	TkTextLexStart(contextPtr, lineIndex + 1, lineIndex + 1);
     }
-}
-
-/*
- * TkTextLineStyleAt --
- *	The stored style of byte byteIndex of a line's characters (an index
- *	past them: of the last one), sign-extended as TkTextStyleAt answers;
- *	-1 for a line without characters. Unlike TkTextStyleAt it needs no
- *	search for the line by its number, which a folder walking line by
- *	line would repeat for every line.
- */
-
-int
-TkTextLineStyleAt(TkTextLine *linePtr, int byteIndex)
-{
-    int style = -1;
-    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-	    segPtr = segPtr->nextPtr) {
-	if (segPtr->typePtr != &tkTextCharType || segPtr->size == 0) {
-	    continue;
-	}
-	const unsigned char *styles = TkTextSegStyles(segPtr);
-	if (byteIndex < segPtr->size) {
-	    return static_cast<signed char>(styles[byteIndex]);
-	}
-	byteIndex -= segPtr->size;
-	style = static_cast<signed char>(styles[segPtr->size - 1]);
-    }
-    return style;
 }
 
 /*

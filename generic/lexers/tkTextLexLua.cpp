@@ -12,7 +12,7 @@
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
-#include "orloInt.h"
+#include "../tkTextLex.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,7 +13,7 @@
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
-#include "orloInt.h"
+#include "../tkTextLex.h"
 
 #include <cstdint>
 

@@ -265,4 +265,34 @@ private:
     int saved;
 };
 
+/* A one-byte segment standing for an embedded image or window. */
+inline int
+EmbeddedDeleteProc(TkTextSegment *segPtr, TkTextLine *, int)
+{
+    ckfree(segPtr);
+    return 0;
+}
+
+inline const TkTextSegType embeddedType = {
+    "image",			/* name */
+    0,				/* leftGravity */
+    nullptr,			/* splitProc */
+    EmbeddedDeleteProc,		/* deleteProc */
+    nullptr,			/* cleanupProc */
+    nullptr,			/* lineChangeProc */
+    nullptr,			/* layoutProc */
+    nullptr			/* checkProc */
+};
+
+inline void
+LinkEmbedded(BTreeDoc &doc, int line, int byteIndex)
+{
+    TkTextSegment *segPtr = (TkTextSegment *) ckalloc(sizeof(TkTextSegment));
+    segPtr->typePtr = &embeddedType;
+    segPtr->nextPtr = nullptr;
+    segPtr->size = 1;
+    TkTextIndex index = doc.Index(line, byteIndex);
+    TkBTreeLinkSegment(segPtr, &index);
+}
+
 #endif /* ORLO_BTREE_FIXTURE_H */

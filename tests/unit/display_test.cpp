@@ -15,6 +15,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "btree_fixture.h"
 #include "unit.h"
@@ -222,6 +223,36 @@ TEST_F(DisplayWidget, CharInfosFollowTheMovingBuffer)
     }
     /* One chunk per tab stop, and the newline's. */
     EXPECT_EQ(chunks, 301);
+}
+
+TEST_F(DisplayWidget, NarrowLinesTakeOneWholeCharacterEach)
+{
+    /*
+     * "a", an emoji in four bytes, "b", a lead byte cut short, a stray
+     * continuation byte, 0xFF, NUL in Tcl's two bytes: in a widget too
+     * narrow for any character every display line takes one (the
+     * last one with the newline), as the
+     * index code steps over them.
+     */
+    UnitEval(".t configure -wrap char -width 0 -padx 0; .t insert end"
+	    " [encoding convertfrom identity"
+	    " \"a\\xF0\\x9F\\x98\\x80b\\xE4\\xB8c\\x80\\xFF\\xC0\\x80d\"];"
+	    " update");
+    TkText *textPtr = Text();
+    const std::vector<int> expect = {0, 1, 5, 6, 7, 8, 9, 10, 11, 13};
+    std::vector<int> got;
+    TkTextIndex index = textPtr->topIndex;
+    bool lineEnd = false;
+    while (!lineEnd && got.size() < 20) {
+	got.push_back(index.byteIndex);
+	DLine *dlPtr = TkTextLayoutDLine(textPtr, &index);
+	index.byteIndex += dlPtr->byteCount;
+	lineEnd = (dlPtr->flags & LINE_END) != 0;
+	TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
+    }
+    /* The newline never starts a display line of its own. */
+    EXPECT_EQ(got, expect);
+    EXPECT_EQ(index.byteIndex, 15);
 }
 
 TEST(DisplayWithoutRecord, LogicalLinesAreDisplayLines)

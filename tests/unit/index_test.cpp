@@ -63,36 +63,6 @@ Back(const TkText *textPtr, TkTextIndex index, int count, int type)
     return Pos(textPtr, index);
 }
 
-/* A one-byte segment standing for an embedded image or window. */
-int
-EmbeddedDeleteProc(TkTextSegment *segPtr, TkTextLine *, int)
-{
-    ckfree(segPtr);
-    return 0;
-}
-
-const TkTextSegType embeddedType = {
-    "image",			/* name */
-    0,				/* leftGravity */
-    nullptr,			/* splitProc */
-    EmbeddedDeleteProc,		/* deleteProc */
-    nullptr,			/* cleanupProc */
-    nullptr,			/* lineChangeProc */
-    nullptr,			/* layoutProc */
-    nullptr			/* checkProc */
-};
-
-void
-LinkEmbedded(BTreeDoc &doc, int line, int byteIndex)
-{
-    TkTextSegment *segPtr = (TkTextSegment *) ckalloc(sizeof(TkTextSegment));
-    segPtr->typePtr = &embeddedType;
-    segPtr->nextPtr = nullptr;
-    segPtr->size = 1;
-    TkTextIndex index = doc.Index(line, byteIndex);
-    TkBTreeLinkSegment(segPtr, &index);
-}
-
 /* An elide tag over a span of one line. */
 TkTextTag *
 ElideTag(BTreeDoc &doc, const char *name, int elide, int line, int byte1,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "btree_fixture.h"
+#include "tkTextLex.h"
 #include "unit.h"
 #include "unit_widget.h"
 
@@ -630,6 +631,46 @@ TEST(LexerLines, IndentAmount)
 	EXPECT_EQ(indent, c.indent) << c.line;
 	EXPECT_EQ(flags, c.flags) << c.line;
     }
+}
+
+TEST(LexerLines, StyleLookupCountsEveryByteOfTheLine)
+{
+    BTreeDoc doc;
+    doc.Insert(0, 0, "a\xF0\x9F\x98\x80" "b\n");
+    LinkEmbedded(doc, 0, 1);
+
+    /* Styles 1 to 4 on a, the emoji, b and the newline. */
+    const int charStyles[] = {1, 2, 2, 2, 2, 3, 4};
+    int k = 0;
+    for (TkTextSegment *segPtr = doc.Line(0)->segPtr; segPtr != nullptr;
+	    segPtr = segPtr->nextPtr) {
+	if (segPtr->typePtr == &tkTextCharType) {
+	    for (int i = 0; i < segPtr->size; i++) {
+		TkTextSegStyles(segPtr)[i] =
+			static_cast<unsigned char>(charStyles[k++]);
+	    }
+	}
+    }
+    ASSERT_EQ(k, 7);
+
+    /* Bytes as indices count them: a, the embedded segment, the emoji. */
+    const struct {
+	int byteIndex;
+	int style;
+    } cases[] = {
+	{0, 1}, {1, -1}, {2, 2}, {5, 2}, {6, 3}, {7, 4}, {8, 4}, {INT_MAX, 4}
+    };
+    for (const auto &c : cases) {
+	EXPECT_EQ(TkTextLineStyleAt(doc.Line(0), c.byteIndex), c.style)
+		<< "byte " << c.byteIndex;
+    }
+    EXPECT_EQ(TkTextLineFirstStyle(doc.shared(), 0), 1);
+    EXPECT_EQ(TkTextLineLastStyle(doc.shared(), 0), 4);
+
+    /* An embedded segment first: the line's first byte has no style. */
+    LinkEmbedded(doc, 0, 0);
+    EXPECT_EQ(TkTextLineFirstStyle(doc.shared(), 0), -1);
+    EXPECT_EQ(TkTextLineStyleAt(doc.Line(0), 1), 1);
 }
 
 TEST(LexerLines, MoveCharIndexOverAnyBytes)

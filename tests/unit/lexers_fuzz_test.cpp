@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "btree_fixture.h"
+#include "tkTextLex.h"
 #include "unit.h"
 #include "unit_widget.h"
 
