@@ -915,7 +915,8 @@ private:
  *	that no folded header encloses is shown, and a visible one that a
  *	folded header encloses is hidden, so that a line stays hidden while
  *	any header around it is folded. The walk goes one line further past
- *	lastLine for every line shown.
+ *	lastLine for every line shown, and on past it while lines are hidden
+ *	in some widget.
  */
 
 static void
@@ -929,6 +930,7 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
     for (TkTextLine *linePtr = TkBTreeFindLine(sharedTextPtr->tree, nullptr,
 	    startLine); linePtr != nullptr && n <= stop;
 	    linePtr = LineAfter(linePtr), n++) {
+	bool hidden = false;
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
 	    if (peerPtr->pixelReference < 0) {
@@ -955,7 +957,17 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 		TkTextLineSetVisible(peerPtr, linePtr, 0);
 		traces.Add("REPAIR visible line %lld in a folded block (%s)",
 			n + 1, TkTextTracePath(peerPtr));
+		hidden = true;
+	    } else if (flags & LINE_HIDDEN) {
+		hidden = true;
 	    }
+	}
+
+	/* A header unfolded above, or one that stopped being a header, may
+	 * have kept lines past the range hidden: they follow it without a
+	 * gap, so the walk goes on while lines are hidden. */
+	if (hidden && n == stop) {
+	    stop++;
 	}
 	parents.Passed(linePtr);
     }
