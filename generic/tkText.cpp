@@ -176,9 +176,6 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 
     textPtr->exportSelection = 1;
     textPtr->pickEvent.type = LeaveNotify;
-    textPtr->undo = sharedTextPtr->undo;
-    textPtr->maxUndo = sharedTextPtr->maxUndo;
-    textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     textPtr->tabOptionPtr = nullptr;
 
     textPtr->selTagPtr = TkTextCreateTag(textPtr, "sel", nullptr);
@@ -205,6 +202,12 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	    textPtr->optionTable, newWin) != TCL_OK) {
 	Tk_DestroyWindow(newWin);
 	return TCL_ERROR;
+    }
+    if (parent != nullptr) {
+	/* A peer keeps the document's undo settings unless told otherwise. */
+	textPtr->undo = sharedTextPtr->undo;
+	textPtr->maxUndo = sharedTextPtr->maxUndo;
+	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
     TkTextCreateMargins(textPtr);
     if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
@@ -764,8 +767,9 @@ TextCgetCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 
 /*
  * TextCompareCmd --
- *	"compare index1 op index2": both indices are parsed before the
- *	operator is looked at.
+ *	"compare index1 op index2": both indices are parsed, the second even
+ *	when the first is bad (its error then stands), before the operator
+ *	is looked at.
  */
 
 static int
@@ -773,8 +777,9 @@ TextCompareCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     TkTextIndex index1, index2;
-    if (TkTextGetObjIndex(interp, textPtr, objv[2], &index1) != TCL_OK
-	    || TkTextGetObjIndex(interp, textPtr, objv[4], &index2) != TCL_OK) {
+    int code1 = TkTextGetObjIndex(interp, textPtr, objv[2], &index1);
+    int code2 = TkTextGetObjIndex(interp, textPtr, objv[4], &index2);
+    if (code1 != TCL_OK || code2 != TCL_OK) {
 	return TCL_ERROR;
     }
     int relation = TkTextIndexCmp(&index1, &index2);
