@@ -1221,9 +1221,9 @@ TkTextLine *TkTextFoldLastLine(TkSharedText *sharedTextPtr,
 TkTextLine *TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr,
 	int show);
 void TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
 void TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
 	TkTextLine *fromPtr);
-void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
 void TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr);
 void TkTextForgetFoldHighlight(TkText *textPtr);
 int TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1336,7 +1336,7 @@ void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
-/* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
+/* Margins (tkTextMargin.cpp). */
 void TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
@@ -1366,6 +1366,9 @@ struct TkTextLineMarker {
 /* Symbol margins a widget has: marker1 .. marker4. */
 constexpr int TEXT_NUM_MARKER_MARGINS = 4;
 
+/* Line markers (tkTextLineMarker.cpp). TkTextLineMarkerAt,
+ * TkTextLineMarkerWidth and TkTextDrawLineMarker serve the symbol
+ * margins. */
 void TkTextLineMarkersInit(TkText *textPtr);
 void TkTextLineMarkersFree(TkText *textPtr);
 void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
@@ -1373,21 +1376,21 @@ void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
 void TkTextLineTakeMarkers(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
 	TkTextLine *fromPtr);
 void TkTextCheckLineMarkers(TkSharedText *sharedTextPtr);
-int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
 int TkTextGetLineMarker(TkText *textPtr, Tcl_Obj *nameObj,
 	TkTextLineMarker **markerPtrPtr);
+void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
+	int width, int height, int imageWidth, int imageHeight) noexcept;
 int TkTextConfigureLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	int objc, Tcl_Obj *const objv[]);
 void TkTextFreeLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr);
-void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
-	int width, int height, int imageWidth, int imageHeight) noexcept;
 TkTextLineMarker *TkTextLineMarkerAt(TkText *textPtr, int markerIndex,
 	TkTextLine *linePtr);
 int TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr);
 void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	TkTextLine *linePtr, Drawable drawable, GC gc, int justify, int padX,
 	int x, int width, int height, int baseline);
+int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);
