@@ -1696,8 +1696,9 @@ CharCheckProc(TkTextSegment *segPtr, TkTextLine *)
  *	Inserts UTF-8 text at indexPtr, starting a new line after each "\n";
  *	the index still names the first inserted byte. New lines take the
  *	height of the line they were split from, with epoch 0, in every
- *	client. Changes: stateEpoch, line and pixel counts up the tree;
- *	tells every peer's display, the lexer engine and the margins.
+ *	client. Changes: stateEpoch, line and pixel counts up the tree, the
+ *	markers and fold state that follow text pushed down from a line's
+ *	start; tells every peer's display, the lexer engine and the margins.
  */
 void
 TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
@@ -1779,6 +1780,13 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
     leafPtr->numChildren += newLines;
     if (leafPtr->numChildren > MAX_CHILDREN) {
 	RebalanceNode(tree, leafPtr);
+    }
+
+    /* Newlines inserted at a line's start push its text down to the last
+     * new line, which takes its markers and fold state. */
+    if (indexPtr->byteIndex == 0 && curLinePtr != linePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, curLinePtr, linePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, curLinePtr, linePtr);
     }
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);

@@ -277,10 +277,12 @@ TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr)
 
 /*
  * TkTextLineTakeFoldState --
- *	A deletion keeps linePtr's record but none of its text: the line now
- *	holds what is left of fromPtr, which goes, so in every peer it takes
- *	fromPtr's fold flag and visibility. Changes: LINE_FOLDED and
- *	LINE_HIDDEN of linePtr; a redisplay where they change.
+ *	The text that fromPtr held moves to linePtr's record (a deletion kept
+ *	the first line's record but none of its text, or text was inserted
+ *	with newlines at a line's start): in every peer linePtr takes
+ *	fromPtr's visibility, and the fold flag moves over. Changes:
+ *	LINE_FOLDED of both lines and LINE_HIDDEN of linePtr; a redisplay
+ *	where they change.
  */
 
 void
@@ -293,7 +295,7 @@ TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
 	    continue;
 	}
 	TkTextLineSetFolded(peerPtr, linePtr,
-		TkTextLineIsFolded(peerPtr, fromPtr));
+		TkTextLineSetFolded(peerPtr, fromPtr, 0));
 	TkTextLineSetVisible(peerPtr, linePtr,
 		TkTextIsLineVisible(peerPtr, fromPtr));
     }
