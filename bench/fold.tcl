@@ -4,8 +4,9 @@
 #	10,000 top-level functions, each with nested blocks. Prints the time
 #	to fold every top-level block one by one with "togglecontraction",
 #	then to unfold them all again, each total with the redraw that
-#	follows; then the same for a peer showing the second half, and the
-#	time to relex the whole file while every block is folded.
+#	follows; then the same for a peer showing the second half, the time
+#	to relex the whole file while every block is folded, and folding and
+#	unfolding one block that holds the whole file.
 #
 #	    TCLLIBPATH=$PWD/build xvfb-run -a tclsh bench/fold.tcl ?functions?
 #
@@ -115,5 +116,16 @@ set start [clock microseconds]
 .t lexer invoke
 update
 puts "relex with every block folded: [Ms [expr {[clock microseconds] - $start}]] ms"
+
+destroy .p
+TimeToggles .t $headers
+.t insert 1.0 "int all() \{\n"
+.t insert end "\}\n"
+.t lexer invoke
+update
+lassign [TimeToggles .t 1] ms total
+puts "one block of [expr {$numLines}] lines, fold: $ms ms ($total ms with the redraw)"
+lassign [TimeToggles .t 1] ms total
+puts "unfold: $ms ms ($total ms with the redraw)"
 
 exit

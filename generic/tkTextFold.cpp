@@ -12,6 +12,7 @@
 
 #include "orloInt.h"
 
+#include <algorithm>
 #include <vector>
 
 /* A widget's client data for a line. */
@@ -62,6 +63,75 @@ TkTextLineSetFolded(TkText *textPtr, TkTextLine *linePtr, int folded)
     return old;
 }
 
+/* Whether document line n lies in the widget's range. */
+static bool
+InRange(const TkText *textPtr, int n)
+{
+    return (textPtr->start == nullptr
+	    || n >= TkBTreeLinesTo(nullptr, textPtr->start))
+	    && (textPtr->end == nullptr
+	    || n < TkBTreeLinesTo(nullptr, textPtr->end));
+}
+
+/* Have the widget lay out again its lines of first .. last (document
+ * line numbers), as far as they lie in its range. */
+static void
+RedrawLines(TkText *textPtr, int first, int last)
+{
+    if (textPtr->start != nullptr) {
+	first = std::max(first, TkBTreeLinesTo(nullptr, textPtr->start));
+    }
+    if (textPtr->end != nullptr) {
+	last = std::min(last, TkBTreeLinesTo(nullptr, textPtr->end) - 1);
+    }
+    if (first > last) {
+	return;
+    }
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    TkTextIndex index1, index2;
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, first, 0, &index1);
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, last + 1, 0, &index2);
+    TkTextChanged(sharedTextPtr, textPtr, &index1, &index2);
+}
+
+/* Show or hide a line as TkTextLineSetVisible does, with the line's
+ * layout left to the caller when redraw is false: a block walk asks for
+ * its lines once. Answers whether the visibility changed. */
+static bool
+SetVisibility(TkText *textPtr, TkTextLine *linePtr, int visible, bool redraw)
+{
+    LineClientData &data = LineData(textPtr, linePtr);
+    if (visible == !(data.flags & LINE_HIDDEN)) {
+	return false;
+    }
+    int n = TkBTreeLinesTo(nullptr, linePtr);
+    bool inRange = InRange(textPtr, n);
+
+    if (inRange) {
+	if (redraw) {
+	    RedrawLines(textPtr, n, n);
+	}
+	if (!visible) {
+	    data.epoch = TkTextLineMetricEpoch(textPtr);
+	    if (data.height != 0) {
+		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
+	    }
+	} else {
+	    TkTextInvalidateLineMetrics(textPtr->sharedTextPtr, textPtr,
+		    linePtr, 0, TK_TEXT_INVALIDATE_ONLY);
+	    if (data.height != textPtr->charHeight) {
+		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);
+	    }
+	}
+    }
+    data.flags ^= LINE_HIDDEN;
+    TkBTreeVisibilityChanged(textPtr, linePtr);
+    if (inRange) {
+	RequestRedisplay(textPtr);
+    }
+    return true;
+}
+
 /*
  * TkTextLineSetVisible --
  *	Show or hide a line in the widget; answers whether it was visible.
@@ -76,45 +146,45 @@ TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible)
     if (textPtr->pixelReference < 0) {
 	return 1;
     }
-    LineClientData &data = LineData(textPtr, linePtr);
-    int old = !(data.flags & LINE_HIDDEN);
-    visible = (visible != 0);
-    if (visible == old) {
-	return old;
-    }
-
-    int n = TkBTreeLinesTo(nullptr, linePtr);
-    bool inRange = (textPtr->start == nullptr
-	    || n >= TkBTreeLinesTo(nullptr, textPtr->start))
-	    && (textPtr->end == nullptr
-	    || n < TkBTreeLinesTo(nullptr, textPtr->end));
-
-    if (inRange) {
-	TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-	TkTextIndex first, last;
-	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n, 0, &first);
-	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n + 1, 0, &last);
-	TkTextChanged(sharedTextPtr, textPtr, &first, &last);
-	if (!visible) {
-	    data.epoch = TkTextLineMetricEpoch(textPtr);
-	    if (data.height != 0) {
-		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
-	    }
-	} else {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, 0,
-		    TK_TEXT_INVALIDATE_ONLY);
-	    if (data.height != textPtr->charHeight) {
-		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);
-	    }
-	}
-    }
-    data.flags ^= LINE_HIDDEN;
-    TkBTreeVisibilityChanged(textPtr, linePtr);
-    if (inRange) {
-	RequestRedisplay(textPtr);
-    }
+    int old = TkTextIsLineVisible(textPtr, linePtr);
+    SetVisibility(textPtr, linePtr, visible != 0, true);
     return old;
 }
+
+/*
+ * Lines whose visibility a block walk changed, laid out again together
+ * when the walk is done: one redraw of the span instead of one search of
+ * the display lines per line.
+ */
+
+class ChangedSpan {
+public:
+    explicit ChangedSpan(TkText *textPtr) : textPtr(textPtr) {}
+    ~ChangedSpan() {
+	if (firstPtr != nullptr) {
+	    int first = TkBTreeLinesTo(nullptr, firstPtr);
+	    int last = TkBTreeLinesTo(nullptr, lastPtr);
+	    RedrawLines(textPtr, std::min(first, last), std::max(first, last));
+	}
+    }
+    ChangedSpan(const ChangedSpan &) = delete;
+    ChangedSpan &operator=(const ChangedSpan &) = delete;
+
+    /* Show or hide the line, noting it when it changed. */
+    void Set(TkTextLine *linePtr, int visible) {
+	if (SetVisibility(textPtr, linePtr, visible, false)) {
+	    if (firstPtr == nullptr) {
+		firstPtr = linePtr;
+	    }
+	    lastPtr = linePtr;
+	}
+    }
+
+private:
+    TkText *textPtr;
+    TkTextLine *firstPtr = nullptr;	/* First line changed, or NULL. */
+    TkTextLine *lastPtr = nullptr;	/* Last line changed. */
+};
 
 /*
  * TkTextFoldParent --
@@ -189,11 +259,12 @@ TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr, int show)
 	bool show;
     };
     std::vector<Block> blocks{{lastPtr, show != 0}};
+    ChangedSpan changed(textPtr);
 
     while (linePtr != nullptr && !blocks.empty()) {
 	bool shown = blocks.back().show;
 	if (shown) {
-	    TkTextLineSetVisible(textPtr, linePtr, 1);
+	    changed.Set(linePtr, 1);
 	}
 	if (TkTextLineIsFoldHeader(linePtr)) {
 	    TkTextLine *subLastPtr = TkTextFoldLastLine(sharedTextPtr, linePtr);
@@ -269,9 +340,10 @@ TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr)
 	return;
     }
     TkTextLineSetFolded(textPtr, linePtr, 1);
+    ChangedSpan changed(textPtr);
     for (TkTextLine *p = TkTextFoldLastLine(sharedTextPtr, linePtr);
 	    p != linePtr; p = TkBTreePreviousLine(nullptr, p)) {
-	TkTextLineSetVisible(textPtr, p, 0);
+	changed.Set(p, 0);
     }
 }
 
