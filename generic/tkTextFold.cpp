@@ -237,48 +237,45 @@ TkTextFoldLastLine(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr)
  * TkTextShowFoldBlock --
  *	Walk the block of headerPtr; with show set, make its lines visible
  *	except those inside a sub-block whose header is folded in the widget.
- *	Answers the line after the block (NULL at the document's end).
- *	Changes: LINE_HIDDEN of the lines shown.
+ *	Answers the line after the block. Changes: LINE_HIDDEN of the lines
+ *	shown.
  */
 
 TkTextLine *
 TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr, int show)
 {
-    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-    TkTextLine *lastPtr = TkTextFoldLastLine(sharedTextPtr, headerPtr);
-    TkTextLine *linePtr = TkBTreeNextLine(nullptr, headerPtr);
-    if (lastPtr == headerPtr) {
-	return linePtr;
-    }
-
     /* The blocks entered and not yet left, innermost last, each with its
-     * last line and whether its lines are shown. Levels are at most
-     * 4095 deep, so a stack replaces the recursion. */
+     * header's level and whether its lines are shown. A line leaves every
+     * block whose level it does not exceed; the walk ends with the first
+     * line that leaves the outermost, or at the document's final line,
+     * where TkTextFoldLastLine ends every block. */
     struct Block {
-	TkTextLine *lastPtr;
+	int level;
 	bool show;
     };
-    std::vector<Block> blocks{{lastPtr, show != 0}};
+    std::vector<Block> blocks{{TkTextLineGetFoldLevel(headerPtr), show != 0}};
     ChangedSpan changed(textPtr);
+    TkTextLine *linePtr = TkBTreeNextLine(nullptr, headerPtr);
 
-    while (linePtr != nullptr && !blocks.empty()) {
+    for (; linePtr != nullptr; linePtr = TkBTreeNextLine(nullptr, linePtr)) {
+	TkTextLine *nextPtr = TkBTreeNextLine(nullptr, linePtr);
+	int level = TkTextLineGetFoldLevel(linePtr);
+	if (nextPtr == nullptr || level <= blocks.front().level) {
+	    break;
+	}
+	while (level <= blocks.back().level) {
+	    blocks.pop_back();
+	}
 	bool shown = blocks.back().show;
 	if (shown) {
 	    changed.Set(linePtr, 1);
 	}
-	if (TkTextLineIsFoldHeader(linePtr)) {
-	    TkTextLine *subLastPtr = TkTextFoldLastLine(sharedTextPtr, linePtr);
-	    if (subLastPtr != linePtr) {
-		blocks.push_back({subLastPtr,
-			shown && !TkTextLineIsFolded(textPtr, linePtr)});
-		linePtr = TkBTreeNextLine(nullptr, linePtr);
-		continue;
-	    }
+	if (TkTextLineIsFoldHeader(linePtr)
+		&& TkBTreeNextLine(nullptr, nextPtr) != nullptr
+		&& TkTextLineGetFoldLevel(nextPtr) > level) {
+	    blocks.push_back({level,
+		    shown && !TkTextLineIsFolded(textPtr, linePtr)});
 	}
-	while (!blocks.empty() && blocks.back().lastPtr == linePtr) {
-	    blocks.pop_back();
-	}
-	linePtr = TkBTreeNextLine(nullptr, linePtr);
     }
     return linePtr;
 }
