@@ -513,7 +513,8 @@ TkBTreeAddClient(TkTextBTree tree, TkText *textPtr, int defaultHeight)
  * TkBTreeSetClientRange --
  *	Re-initialises a widget's slot after its start or end line changed:
  *	start/end tables updated, heights reset to the default inside the new
- *	range and 0 outside, all fold and marker flags of the slot cleared.
+ *	range and 0 outside, all fold flags of the slot cleared; marker
+ *	placements and their bits stay.
  */
 void
 TkBTreeSetClientRange(TkText *textPtr, int defaultHeight)
@@ -591,8 +592,8 @@ UpdateStartEndRefs(BTree *treePtr, TkText *textPtr, int action)
  * SetClientLineData --
  *	Fills slot ref of every line and node below nodePtr, in document
  *	order: lines from the start line up to (not including) the end line
- *	get defaultHeight and epoch 0, the others height 0 and epoch 1; all
- *	flags are cleared. When newReferences differs from the tree's
+ *	get defaultHeight and epoch 0, the others height 0 and epoch 1; the
+ *	flags are cleared but for the marker bits of an existing slot. When newReferences differs from the tree's
  *	pixelReferences every per-client array is first resized to it.
  *	*inRangePtr carries the in-range state across the walk.
  */
@@ -622,7 +623,10 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 
 	    data.height = *inRangePtr ? defaultHeight : 0;
 	    data.epoch = *inRangePtr ? 0 : 1;
-	    data.flags = 0;
+
+	    /* Marker placements outlive a range change; a new slot has
+	     * none. */
+	    data.flags = resize ? 0 : (data.flags & LINE_MARKER_BITS);
 	    pixels += data.height;
 	}
     } else {
@@ -1700,8 +1704,9 @@ CharCheckProc(TkTextSegment *segPtr, TkTextLine *)
  *	Inserts UTF-8 text at indexPtr, starting a new line after each "\n";
  *	the index still names the first inserted byte. New lines take the
  *	height of the line they were split from, with epoch 0, in every
- *	client. Changes: stateEpoch, line and pixel counts up the tree;
- *	tells every peer's display, the lexer engine and the margins.
+ *	client. Changes: stateEpoch, line and pixel counts up the tree, the
+ *	markers and fold state that follow text pushed down from a line's
+ *	start; tells every peer's display, the lexer engine and the margins.
  */
 void
 TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
@@ -1781,6 +1786,13 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
     if (leafPtr->numChildren > MAX_CHILDREN) {
 	RebalanceNode(tree, leafPtr);
     }
+
+    /* Newlines inserted at a line's start push its text down to the last
+     * new line, which takes its markers and fold state. */
+    if (indexPtr->byteIndex == 0 && curLinePtr != linePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, curLinePtr, linePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, curLinePtr, linePtr);
+    }
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);
     }
@@ -1833,9 +1845,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
 	    }
 	}
     }
-    if (linePtr->markerBits != 0) {
-	TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
-    }
+    TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
     FreeLine(linePtr);
 
     if (!discardEmpty) {
@@ -1871,6 +1881,14 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
     TkTextLine *lastLinePtr = index2Ptr->linePtr;
 
     tree->stateEpoch++;
+
+    /* When no text of the first line survives, the line left is what
+     * remains of the last one: it takes the last line's markers, fold
+     * flag and visibility. */
+    if (index1Ptr->byteIndex == 0 && lastLinePtr != firstLinePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, firstLinePtr, lastLinePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, firstLinePtr, lastLinePtr);
+    }
 
     TkTextSegment *lastPtr = SplitSeg(index2Ptr);
 
@@ -2077,8 +2095,8 @@ ChildToggles(const Node *nodePtr, const TkTextTag *tagPtr)
 /*
  * TkBTreeCheck --
  *	Verifies the whole tree: every tag's root and toggle count, every
- *	node's counts and summaries, every line's segments, and the final
- *	line. Returns only if all is well; any finding is a panic.
+ *	node's counts and summaries, every line's segments, the line markers'
+ *	placements and bits, and the final line. Returns only if all is well; any finding is a panic.
  */
 void
 TkBTreeCheck(TkTextBTree tree)
@@ -2121,6 +2139,7 @@ TkBTreeCheck(TkTextBTree tree)
     }
 
     CheckNodeConsistency(tree->rootPtr, tree->pixelReferences);
+    TkTextCheckLineMarkers(tree->sharedTextPtr);
     if (tree->rootPtr->numLines < 2) {
 	Tcl_Panic("TkBTreeCheck: less than 2 lines in tree");
     }
