@@ -1176,6 +1176,9 @@ void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
+void TkTextRelayoutMargins(TkText *textPtr);
+void TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr);
+void TkTextRedrawAllMargins(TkText *textPtr);
 void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
 void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,

@@ -388,6 +388,60 @@ TkTextEventuallyUpdate(TkText *textPtr)
 }
 
 /*
+ * TkTextRelayoutMargins --
+ *	The margins' widths changed: the text area is computed again at the
+ *	next update.
+ */
+
+void
+TkTextRelayoutMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    textPtr->dInfoPtr->flags |= DINFO_RELAYOUT_WINDOW | DINFO_OUT_OF_DATE;
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawLineMargins --
+ *	Draw the margins of every display line of linePtr again.
+ */
+
+void
+TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	if (dlPtr->index.linePtr == linePtr) {
+	    dlPtr->flags |= MARGINS_INVALID;
+	}
+    }
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawAllMargins --
+ *	Draw the margins of every display line again.
+ */
+
+void
+TkTextRedrawAllMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	dlPtr->flags |= MARGINS_INVALID;
+    }
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
  * TextInvalidateRegion --
  *	The window area of region must be drawn again: the display lines in
  *	its band, the blank area below the last line and, if it reaches
