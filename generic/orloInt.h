@@ -643,6 +643,9 @@ struct TkText {
     int maxMarkerWidth;		/* Widest marker of the widget. */
     TkTextLine *foldHighlightLine;	/* Line whose fold block is
 					 * highlighted, or NULL. */
+    TkTextLine *foldHighlightFirst;	/* First line that carries
+					 * LINE_FOLD_HIGHLIGHT, or NULL. */
+    TkTextLine *foldHighlightLast;	/* Last such line, or NULL. */
     int showTabs, showEol;	/* -showtabs, -showeol. */
     XColor *whitespaceColor;	/* -whitespaceforeground. */
     GC whitespaceGC;		/* For tab arrows and line ends, or NULL. */
@@ -1147,7 +1150,7 @@ void TkTextReleaseShared(TkSharedText *sharedTextPtr);
 void TkTextBlinkProc(ClientData clientData) noexcept;
 
 /* Folding (tkTextFold.cpp): per-widget fold flags and the line
- * subcommands linefoldable, linefoldlevel and linevisible. */
+ * subcommands. */
 int TkTextLineIsFolded(const TkText *textPtr, const TkTextLine *linePtr);
 int TkTextLineSetFolded(TkText *textPtr, TkTextLine *linePtr, int folded);
 int TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible);
@@ -1155,12 +1158,23 @@ TkTextLine *TkTextFoldParent(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
 TkTextLine *TkTextFoldLastLine(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
+TkTextLine *TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr,
+	int show);
+void TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
 void TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr);
+void TkTextForgetFoldHighlight(TkText *textPtr);
 int TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextLineVisibleCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextLineFoldedCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextLineFoldHighlightCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextToggleContractionCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* Layout (tkTextLayout.cpp): styles, display lines and their chunks. */
@@ -1274,10 +1288,44 @@ void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
 int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
+
+/* A named symbol that a widget places on lines in its symbol margins. */
+struct TkTextLineMarker {
+    char *name;			/* Key in markerTable; never empty. */
+    Tk_OptionTable optionTable;
+    int refCount;		/* Placements (lines x symbol margins) in
+				 * the widget's markerLineTables. */
+    Tk_Image image;		/* Handle for imageName, or NULL. */
+    char *imageName;		/* -image, or NULL. */
+    Pixmap bitmap;		/* -bitmap, or None. */
+    Tcl_Obj *textPtr;		/* -text, or NULL. */
+};
+
+/* Symbol margins a widget has: marker1 .. marker4. */
+constexpr int TEXT_NUM_MARKER_MARGINS = 4;
+
 void TkTextLineMarkersInit(TkText *textPtr);
 void TkTextLineMarkersFree(TkText *textPtr);
 void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
+void TkTextLineTakeMarkers(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr);
+void TkTextCheckLineMarkers(TkSharedText *sharedTextPtr);
+int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextGetLineMarker(TkText *textPtr, Tcl_Obj *nameObj,
+	TkTextLineMarker **markerPtrPtr);
+int TkTextConfigureLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	int objc, Tcl_Obj *const objv[]);
+void TkTextFreeLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr);
+void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
+	int width, int height, int imageWidth, int imageHeight) noexcept;
+TkTextLineMarker *TkTextLineMarkerAt(TkText *textPtr, int markerIndex,
+	TkTextLine *linePtr);
+int TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr);
+void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	TkTextLine *linePtr, Drawable drawable, GC gc, int justify, int padX,
+	int x, int width, int height, int baseline);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);

@@ -511,7 +511,8 @@ TkBTreeAddClient(TkTextBTree tree, TkText *textPtr, int defaultHeight)
  * TkBTreeSetClientRange --
  *	Re-initialises a widget's slot after its start or end line changed:
  *	start/end tables updated, heights reset to the default inside the new
- *	range and 0 outside, all fold and marker flags of the slot cleared.
+ *	range and 0 outside, all fold flags of the slot cleared; marker
+ *	placements and their bits stay.
  */
 void
 TkBTreeSetClientRange(TkText *textPtr, int defaultHeight)
@@ -589,8 +590,8 @@ UpdateStartEndRefs(BTree *treePtr, TkText *textPtr, int action)
  * SetClientLineData --
  *	Fills slot ref of every line and node below nodePtr, in document
  *	order: lines from the start line up to (not including) the end line
- *	get defaultHeight and epoch 0, the others height 0 and epoch 1; all
- *	flags are cleared. When newReferences differs from the tree's
+ *	get defaultHeight and epoch 0, the others height 0 and epoch 1; the
+ *	flags are cleared but for the marker bits of an existing slot. When newReferences differs from the tree's
  *	pixelReferences every per-client array is first resized to it.
  *	*inRangePtr carries the in-range state across the walk.
  */
@@ -620,7 +621,10 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 
 	    data.height = *inRangePtr ? defaultHeight : 0;
 	    data.epoch = *inRangePtr ? 0 : 1;
-	    data.flags = 0;
+
+	    /* Marker placements outlive a range change; a new slot has
+	     * none. */
+	    data.flags = resize ? 0 : (data.flags & LINE_MARKER_BITS);
 	    pixels += data.height;
 	}
     } else {
@@ -1834,9 +1838,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
 	    }
 	}
     }
-    if (linePtr->markerBits != 0) {
-	TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
-    }
+    TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
     FreeLine(linePtr);
 
     if (!discardEmpty) {
@@ -1881,6 +1883,12 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
     TkTextLine *lastLinePtr = index2Ptr->linePtr;
 
     tree->stateEpoch++;
+
+    /* When no text of the first line survives, the line left is what
+     * remains of the last one, and it shows the last line's markers. */
+    if (index1Ptr->byteIndex == 0 && lastLinePtr != firstLinePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, firstLinePtr, lastLinePtr);
+    }
 
     TkTextSegment *lastPtr = TkTextSplitSeg(index2Ptr);
 
@@ -2045,8 +2053,8 @@ TkBTreeLineLength(TkTextLine *linePtr)
 /*
  * TkBTreeCheck --
  *	Verifies the whole tree: every tag's root and toggle count, every
- *	node's counts and summaries, every line's segments, and the final
- *	line. Returns only if all is well; any finding is a panic.
+ *	node's counts and summaries, every line's segments, the line markers'
+ *	placements and bits, and the final line. Returns only if all is well; any finding is a panic.
  */
 void
 TkBTreeCheck(TkTextBTree tree)
@@ -2113,6 +2121,7 @@ TkBTreeCheck(TkTextBTree tree)
     }
 
     CheckNodeConsistency(tree->rootPtr, tree->pixelReferences);
+    TkTextCheckLineMarkers(tree->sharedTextPtr);
     if (tree->rootPtr->numLines < 2) {
 	Tcl_Panic("TkBTreeCheck: less than 2 lines in tree");
     }

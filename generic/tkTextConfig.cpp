@@ -540,7 +540,7 @@ SelectionOutside(TkText *textPtr, int start, int end)
  * ApplyLineRange --
  *	Give the widget its new, checked line range start..end (document
  *	lines). Changes: the widget's client data in the tree (folds and
- *	marker bits reset), the document's stateEpoch (cached indices count
+ *	the fold highlight reset, markers kept), the document's stateEpoch (cached indices count
  *	lines from the old start), the view and the "insert" and "current"
  *	marks when the range left them outside, and abortSelections. Returns
  *	1 when selected text now lies outside the range, so <<Selection>> is
@@ -553,6 +553,7 @@ ApplyLineRange(TkText *textPtr, int start, int end)
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
 
     TkBTreeSetClientRange(textPtr, textPtr->charHeight);
+    TkTextForgetFoldHighlight(textPtr);
     sharedTextPtr->stateEpoch++;
 
     int topLine = TkBTreeLinesTo(nullptr, textPtr->topIndex.linePtr);
@@ -661,6 +662,7 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
     Tk_SavedOptions savedOptions;
     int oldExport = textPtr->exportSelection;
+    TkTextLine *oldStart = textPtr->start, *oldEnd = textPtr->end;
     int mask = 0;
 
     if (Tk_SetOptions(interp, reinterpret_cast<char *>(textPtr),
@@ -711,8 +713,10 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     Tk_SetWindowBackground(textPtr->tkwin,
 	    Tk_3DBorderColor(textPtr->border)->pixel);
 
+    /* Giving the range it has already must not unfold everything. */
     int selectionLeft = 0;
-    if (mask & TK_TEXT_LINE_RANGE) {
+    if ((mask & TK_TEXT_LINE_RANGE)
+	    && (textPtr->start != oldStart || textPtr->end != oldEnd)) {
 	selectionLeft = ApplyLineRange(textPtr, start, end);
 
 	/* The client data of every line was reset to a default height. */

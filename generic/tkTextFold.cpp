@@ -12,6 +12,8 @@
 
 #include "orloInt.h"
 
+#include <vector>
+
 /* A widget's client data for a line. */
 static inline LineClientData &
 LineData(const TkText *textPtr, TkTextLine *linePtr)
@@ -142,7 +144,9 @@ TkTextFoldParent(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr)
  * TkTextFoldLastLine --
  *	The last line of the block of linePtr: the lines after it stay in the
  *	block while their level is higher (linePtr itself when the next line
- *	is not deeper).
+ *	is not deeper). The document's final line, the empty one after the
+ *	last newline, belongs to no block, so a folded block never takes the
+ *	last line a widget can show.
  */
 
 TkTextLine *
@@ -151,11 +155,124 @@ TkTextFoldLastLine(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr)
     int level = TkTextLineGetFoldLevel(linePtr);
     TkTextLine *lastPtr = linePtr;
     for (TkTextLine *nextPtr = TkBTreeNextLine(nullptr, linePtr);
-	    nextPtr != nullptr && TkTextLineGetFoldLevel(nextPtr) > level;
+	    nextPtr != nullptr && TkBTreeNextLine(nullptr, nextPtr) != nullptr
+	    && TkTextLineGetFoldLevel(nextPtr) > level;
 	    nextPtr = TkBTreeNextLine(nullptr, nextPtr)) {
 	lastPtr = nextPtr;
     }
     return lastPtr;
+}
+
+/*
+ * TkTextShowFoldBlock --
+ *	Walk the block of headerPtr; with show set, make its lines visible
+ *	except those inside a sub-block whose header is folded in the widget.
+ *	Answers the line after the block (NULL at the document's end).
+ *	Changes: LINE_HIDDEN of the lines shown.
+ */
+
+TkTextLine *
+TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr, int show)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    TkTextLine *lastPtr = TkTextFoldLastLine(sharedTextPtr, headerPtr);
+    TkTextLine *linePtr = TkBTreeNextLine(nullptr, headerPtr);
+    if (lastPtr == headerPtr) {
+	return linePtr;
+    }
+
+    /* The blocks entered and not yet left, innermost last, each with its
+     * last line and whether its lines are shown. Levels are at most
+     * 4095 deep, so a stack replaces the recursion. */
+    struct Block {
+	TkTextLine *lastPtr;
+	bool show;
+    };
+    std::vector<Block> blocks{{lastPtr, show != 0}};
+
+    while (linePtr != nullptr && !blocks.empty()) {
+	bool shown = blocks.back().show;
+	if (shown) {
+	    TkTextLineSetVisible(textPtr, linePtr, 1);
+	}
+	if (TkTextLineIsFoldHeader(linePtr)) {
+	    TkTextLine *subLastPtr = TkTextFoldLastLine(sharedTextPtr, linePtr);
+	    if (subLastPtr != linePtr) {
+		blocks.push_back({subLastPtr,
+			shown && !TkTextLineIsFolded(textPtr, linePtr)});
+		linePtr = TkBTreeNextLine(nullptr, linePtr);
+		continue;
+	    }
+	}
+	while (!blocks.empty() && blocks.back().lastPtr == linePtr) {
+	    blocks.pop_back();
+	}
+	linePtr = TkBTreeNextLine(nullptr, linePtr);
+    }
+    return linePtr;
+}
+
+/*
+ * TkTextRevealLine --
+ *	Unfold, outermost first, the folded headers that keep linePtr hidden
+ *	in the widget. Changes: LINE_FOLDED of those headers, LINE_HIDDEN of
+ *	the lines of their blocks.
+ */
+
+void
+TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    std::vector<TkTextLine *> parents;
+
+    for (TkTextLine *p = linePtr; !TkTextIsLineVisible(textPtr, p);) {
+	p = TkTextFoldParent(sharedTextPtr, p);
+	if (p == nullptr) {
+	    break;
+	}
+	parents.push_back(p);
+    }
+    for (std::size_t i = parents.size(); i-- > 0;) {
+	if (TkTextLineIsFolded(textPtr, parents[i])) {
+	    TkTextLineSetFolded(textPtr, parents[i], 0);
+	    TkTextShowFoldBlock(textPtr, parents[i], 1);
+	}
+    }
+}
+
+/*
+ * TkTextToggleContraction --
+ *	Fold or unfold the block of linePtr in the widget: its own when it is
+ *	a header, else its fold parent's; nothing outside every block.
+ *	Unfolding shows again what the folded sub-blocks do not keep hidden.
+ *	Changes: LINE_FOLDED of the header, LINE_HIDDEN of the block's lines.
+ */
+
+void
+TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+
+    if (textPtr->pixelReference < 0) {
+	return;
+    }
+    if (!TkTextLineIsFoldHeader(linePtr)) {
+	linePtr = TkTextFoldParent(sharedTextPtr, linePtr);
+	if (linePtr == nullptr) {
+	    return;
+	}
+    }
+    if (TkTextLineIsFolded(textPtr, linePtr)) {
+	TkTextRevealLine(textPtr, linePtr);
+	TkTextLineSetFolded(textPtr, linePtr, 0);
+	TkTextShowFoldBlock(textPtr, linePtr, 1);
+	return;
+    }
+    TkTextLineSetFolded(textPtr, linePtr, 1);
+    for (TkTextLine *p = TkTextFoldLastLine(sharedTextPtr, linePtr);
+	    p != linePtr; p = TkBTreePreviousLine(nullptr, p)) {
+	TkTextLineSetVisible(textPtr, p, 0);
+    }
 }
 
 /* The block a line highlights: its own when it is a header, else its fold
@@ -180,7 +297,8 @@ HighlightRange(TkText *textPtr, TkTextLine *linePtr, TkTextLine **firstPtr,
 }
 
 /* Set or clear LINE_FOLD_HIGHLIGHT from first to last, stopping at the
- * widget's end line. */
+ * widget's end line. With the same end line, clearing a range visits
+ * exactly the lines that marking it did. */
 static void
 MarkHighlight(TkText *textPtr, TkTextLine *firstPtr, TkTextLine *lastPtr,
 	bool on)
@@ -202,30 +320,50 @@ MarkHighlight(TkText *textPtr, TkTextLine *firstPtr, TkTextLine *lastPtr,
 /*
  * TkTextSetFoldHighlight --
  *	Highlight the fold block of linePtr in the widget, or none with
- *	linePtr NULL. Changes: LINE_FOLD_HIGHLIGHT of the old and the new
- *	block, foldHighlightLine; a redisplay.
+ *	linePtr NULL. The lines highlighted before are cleared as they were
+ *	marked, whatever the fold levels say now: a relex between the two
+ *	calls may have moved the block's end. Changes: LINE_FOLD_HIGHLIGHT
+ *	of the old and the new block, foldHighlightLine and the remembered
+ *	range; a redisplay.
  */
 
 void
 TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr)
 {
-    TkTextLine *oldFirst, *oldLast, *newFirst, *newLast;
+    TkTextLine *newFirst, *newLast;
 
-    HighlightRange(textPtr, textPtr->foldHighlightLine, &oldFirst, &oldLast);
-    HighlightRange(textPtr, linePtr, &newFirst, &newLast);
-    if (oldFirst == newFirst && oldLast == newLast) {
+    if (textPtr->pixelReference < 0) {
 	return;
     }
-    if (textPtr->pixelReference >= 0) {
-	if (oldFirst != nullptr) {
-	    MarkHighlight(textPtr, oldFirst, oldLast, false);
-	}
-	if (newFirst != nullptr) {
-	    MarkHighlight(textPtr, newFirst, newLast, true);
-	}
+    HighlightRange(textPtr, linePtr, &newFirst, &newLast);
+    if (newFirst == textPtr->foldHighlightFirst
+	    && newLast == textPtr->foldHighlightLast) {
+	return;
     }
+    if (textPtr->foldHighlightFirst != nullptr) {
+	MarkHighlight(textPtr, textPtr->foldHighlightFirst,
+		textPtr->foldHighlightLast, false);
+    }
+    if (newFirst != nullptr) {
+	MarkHighlight(textPtr, newFirst, newLast, true);
+    }
+    textPtr->foldHighlightFirst = newFirst;
+    textPtr->foldHighlightLast = newLast;
     textPtr->foldHighlightLine = linePtr;
     TkTextEventuallyUpdate(textPtr);
+}
+
+/*
+ * TkTextForgetFoldHighlight --
+ *	The widget's line flags were reset (a new line range): no line is
+ *	highlighted any more. Changes: foldHighlightLine and its range.
+ */
+
+void
+TkTextForgetFoldHighlight(TkText *textPtr)
+{
+    textPtr->foldHighlightLine = nullptr;
+    textPtr->foldHighlightFirst = textPtr->foldHighlightLast = nullptr;
 }
 
 /*
@@ -322,5 +460,80 @@ TkTextLineVisibleCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     Tcl_SetObjResult(interp, Tcl_NewBooleanObj(
 	    TkTextLineSetVisible(textPtr, linePtr, value)));
+    return TCL_OK;
+}
+
+/*
+ * TkTextLineFoldedCmd --
+ *	"linefolded index ?boolean?": whether the line is folded in the
+ *	widget; with a boolean, set the flag alone and answer the old value.
+ */
+
+int
+TkTextLineFoldedCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
+    if (linePtr == nullptr) {
+	return TCL_ERROR;
+    }
+    int folded = TkTextLineIsFolded(textPtr, linePtr);
+    if (objc == 4) {
+	int value;
+	if (Tcl_GetBooleanFromObj(interp, objv[3], &value) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	folded = TkTextLineSetFolded(textPtr, linePtr, value);
+    }
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(folded));
+    return TCL_OK;
+}
+
+/*
+ * TkTextLineFoldHighlightCmd --
+ *	"linefoldhighlight ?index?": move the fold highlight to the block of
+ *	the index's line, or drop it for an empty index; answers the line
+ *	last given, counted in the widget, or empty.
+ */
+
+int
+TkTextLineFoldHighlightCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    if (objc == 3) {
+	TkTextLine *linePtr = nullptr;
+	int length;
+	Tcl_GetStringFromObj(objv[2], &length);
+	if (length > 0) {
+	    linePtr = IndexLine(textPtr, interp, objv[2]);
+	    if (linePtr == nullptr) {
+		return TCL_ERROR;
+	    }
+	}
+	TkTextSetFoldHighlight(textPtr, linePtr);
+    }
+    Tcl_ResetResult(interp);
+    if (textPtr->foldHighlightLine != nullptr) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf("%d.0",
+		TkBTreeLinesTo(textPtr, textPtr->foldHighlightLine) + 1));
+    }
+    return TCL_OK;
+}
+
+/*
+ * TkTextToggleContractionCmd --
+ *	"togglecontraction index": fold or unfold the block at the line.
+ */
+
+int
+TkTextToggleContractionCmd(TkText *textPtr, Tcl_Interp *interp,
+	int /*objc*/, Tcl_Obj *const objv[])
+{
+    TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
+    if (linePtr == nullptr) {
+	return TCL_ERROR;
+    }
+    TkTextToggleContraction(textPtr, linePtr);
+    Tcl_ResetResult(interp);
     return TCL_OK;
 }
