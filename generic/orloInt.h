@@ -1275,7 +1275,7 @@ void TkTextLexPending(TkSharedText *sharedTextPtr);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
 /* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
-void TkTextCreateMargins(TkText *textPtr);
+int TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
 void TkTextMarginsForgetActiveLine(TkText *textPtr);
@@ -1288,6 +1288,11 @@ void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
 int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
+TkTextMargin *TkTextMarginAt(TkText *textPtr, int x);
+int TkTextMaxMarkerWidth(TkText *textPtr);
+int TkTextMarginCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextIdentifyCmd(TkText *textPtr, int x, int y);
 
 /* A named symbol that a widget places on lines in its symbol margins. */
 struct TkTextLineMarker {

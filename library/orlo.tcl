@@ -546,3 +546,36 @@ bind Orlo <<SelectAll>> {%W tag add sel 1.0 {end - 1 char}}
 bind Orlo <<SelectNone>> {%W tag remove sel 1.0 end}
 bind Orlo <<Undo>> {catch {%W edit undo}}
 bind Orlo <<Redo>> {catch {%W edit redo}}
+
+# Margins --
+#	A click with button 1 on a fold box (the fold margin beside a fold
+#	header) folds or unfolds that block instead of placing the cursor;
+#	the other clicks keep the bindings above, which these checks are put
+#	in front of. While the fold margin is visible, the block holding the
+#	insertion cursor is the highlighted one.
+
+# ::Orlo::FoldBoxClick --
+#	Toggle the block whose fold box is under x, y of w; answers whether
+#	there was one.
+
+proc ::Orlo::FoldBoxClick {w x y} {
+    lassign [$w identify $x $y] what name - line
+    if {$what ne "margin" || $name ne "fold" || $line eq ""
+	    || ![$w linefoldable $line.0]} {
+	return 0
+    }
+    $w togglecontraction $line.0
+    return 1
+}
+
+foreach event {ButtonPress-1 Double-ButtonPress-1 Triple-ButtonPress-1} {
+    bind Orlo <$event> "if {\[::Orlo::FoldBoxClick %W %x %y\]} break
+[bind Orlo <$event>]"
+}
+unset event
+bind Orlo <<TextInsertionCursorMoved>> {
+    # A binding of the widget's own may have destroyed it.
+    if {[winfo exists %W] && [%W margin cget fold -visible]} {
+	%W linefoldhighlight insert
+    }
+}
