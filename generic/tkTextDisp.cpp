@@ -389,8 +389,9 @@ TkTextEventuallyUpdate(TkText *textPtr)
 
 /*
  * TkTextRelayoutMargins --
- *	The margins' widths changed: the text area is computed again at the
- *	next update.
+ *	The margins' widths may have changed: the text area is computed
+ *	again at the next update, the line heights only if its width
+ *	changed.
  */
 
 void
@@ -509,8 +510,9 @@ TkTextRedrawRegion(TkText *textPtr, int x, int y, int width, int height)
  *	The window's size or a widget option changed: compute the text area
  *	and the margins again, free every display line and redraw all, move
  *	the top to the start of its display line; with bit 1 of mask (line
- *	geometry changed) every stored height becomes out of date and the
- *	background update starts over.
+ *	geometry changed), or when the text area's width changed, every
+ *	stored height becomes out of date and the background update starts
+ *	over.
  */
 
 void
@@ -533,6 +535,7 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->copyGC = newGC;
 
     TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr, DLINE_UNLINK);
+    int oldAreaWidth = dInfoPtr->maxX - dInfoPtr->x;
     if (textPtr->highlightWidth < 0) {
 	textPtr->highlightWidth = 0;
     }
@@ -552,6 +555,12 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->maxY = std::max(Tk_Height(tkwin) - inset - textPtr->padY,
 	    dInfoPtr->y + 1);
     dInfoPtr->topOfEof = dInfoPtr->maxY;
+
+    /* Lines wrap at the text area's width: margins that changed it
+     * changed the heights. */
+    if (dInfoPtr->maxX - dInfoPtr->x != oldAreaWidth) {
+	mask |= TK_TEXT_LINE_GEOMETRY;
+    }
 
     if (textPtr->topIndex.byteIndex != 0) {
 	TkTextFindDisplayLineEnd(textPtr, &textPtr->topIndex, 0, nullptr);
@@ -792,7 +801,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
-	TkTextRelayoutWindow(textPtr, TK_TEXT_LINE_GEOMETRY);
+	TkTextRelayoutWindow(textPtr, 0);
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}

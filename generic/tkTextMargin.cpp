@@ -14,6 +14,7 @@
 #include "orloInt.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 
@@ -528,8 +529,9 @@ TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin *marginPtr, int *xPtr,
 /*
  * TkTextDrawLineMargins --
  *	Draw every shown margin of one display line of linePtr into pixmap
- *	(the line's top at row 0, as wide as the window) and copy each
- *	margin's columns to the window at y, inside the text area's rows.
+ *	(the line's top at row 0, as wide as the window) and copy them to
+ *	the window at y, inside the text area's rows: one copy per side, the
+ *	margins of a side being side by side.
  */
 
 void
@@ -550,6 +552,7 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 
     for (TkTextMargin *headPtr : {textPtr->leftMarginPtr,
 	    textPtr->rightMarginPtr}) {
+	int left = INT_MAX, right = INT_MIN;
 	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
 		marginPtr = marginPtr->nextPtr) {
 	    int x, width;
@@ -573,11 +576,13 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	    }
 	    marginPtr->drawProc(textPtr, marginPtr, linePtr, pixmap, height,
 		    baseline, dlineFlags);
-	    if (copyHeight > 0) {
-		XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin),
-			copyGC, x, srcY, static_cast<unsigned>(width),
-			static_cast<unsigned>(copyHeight), x, windowY);
-	    }
+	    left = std::min(left, x);
+	    right = std::max(right, x + width);
+	}
+	if (left < right && copyHeight > 0) {
+	    XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin), copyGC,
+		    left, srcY, static_cast<unsigned>(right - left),
+		    static_cast<unsigned>(copyHeight), left, windowY);
 	}
     }
 }
