@@ -51,27 +51,56 @@ unset lines
 
 set font {{DejaVu Sans Mono} 10}
 
+# The X server's process, when it can be found: drawing is mostly its
+# work, so its CPU time is counted with this process's.
+set serverPid {}
+if {[regexp {^:(\d+)} $env(DISPLAY) - displayNumber]} {
+    catch {
+	set serverPid [lindex [exec pgrep -x -f "Xvfb :$displayNumber.*"] 0]
+    }
+}
+
+# CpuMs --
+#	CPU milliseconds used so far by this process and the X server.
+
+proc CpuMs {} {
+    set total 0
+    foreach pid [list self {*}$::serverPid] {
+	set channel [open /proc/$pid/stat]
+	set fields [split [lindex [split [read $channel] )] 1]]
+	close $channel
+	# Fields after the command: state is first, utime 12th, stime 13th.
+	incr total [expr {[lindex $fields 12] + [lindex $fields 13]}]
+    }
+    expr {$total * 10.0}
+}
+
 # Measure --
-#	Milliseconds for script, run count times (the total).
+#	Wall and CPU milliseconds for script, run count times (the totals).
 
 proc Measure {script {count 1}} {
+    set cpu [CpuMs]
     set start [clock microseconds]
     for {set i 0} {$i < $count} {incr i} {
 	uplevel 1 $script
     }
-    expr {([clock microseconds] - $start) / 1000.0}
+    list [expr {([clock microseconds] - $start) / 1000.0}] \
+	[expr {[CpuMs] - $cpu}]
 }
 
 # Best --
-#	The least of three runs of script (a Measure call): the machine's
-#	other work only ever adds time.
+#	The least wall and CPU times of three runs of script (a Measure
+#	call): the machine's other work only ever adds time.
 
 proc Best {script} {
-    set times {}
+    set walls {}
+    set cpus {}
     for {set run 0} {$run < 3} {incr run} {
-	lappend times [uplevel 1 $script]
+	lassign [uplevel 1 $script] wall cpu
+	lappend walls $wall
+	lappend cpus $cpu
     }
-    tcl::mathfunc::min {*}$times
+    list [tcl::mathfunc::min {*}$walls] [tcl::mathfunc::min {*}$cpus]
 }
 
 # WaitHeights --
@@ -163,8 +192,8 @@ $w linemarker create bp -text "\u25cf"
 for {set l 1} {$l <= $numLines} {incr l 10} {
     $w linemarker set $l.0 marker1 bp
 }
-Margins $w {number fold marker1}
-update
+# The text area narrows: every height is measured again first.
+WaitHeights {Margins $w {number fold marker1}}
 dict set rows "draw, number, fold and marker1 (x$numDraws)" [Best {Draws $w}]
 
 # Every top-level header: the line after each function's first.
@@ -197,8 +226,7 @@ $w linemarker create bp -text "\u25cf"
 for {set l 1} {$l <= $numLines} {incr l 10} {
     $w linemarker set $l.0 marker[expr {$l % 4 + 1}] bp
 }
-Margins $w {number fold marker1 marker2 marker3 marker4}
-update
+WaitHeights {Margins $w {number fold marker1 marker2 marker3 marker4}}
 dict set rows "orlo: scroll by pages, all margins (x$numPages)" [Best {Pages $w}]
 destroy .w
 
@@ -206,9 +234,10 @@ set w [Widget text]
 dict set rows "Tk text: scroll by pages (x$numPages)" [Best {Pages $w}]
 destroy .w
 
-puts [format "%-52s %10s" "$numLines lines" "ms"]
-dict for {row ms} $rows {
-    puts [format "%-52s %10.1f" $row $ms]
+puts [format "%-52s %10s %10s" "$numLines lines" "wall ms" \
+    [expr {$serverPid eq "" ? "CPU ms" : "CPU+X ms"}]]
+dict for {row times} $rows {
+    puts [format "%-52s %10.1f %10.1f" $row {*}$times]
 }
 puts "display lines while folded: $folded"
 exit

@@ -526,12 +526,23 @@ TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin *marginPtr, int *xPtr,
     return 1;
 }
 
+/* The background of a margin beside a line: the active one for the
+ * margin's active line, when it has one. */
+static XColor *
+MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
+{
+    return (linePtr == marginPtr->activeLinePtr
+	    && marginPtr->activeBgColor != nullptr)
+	    ? marginPtr->activeBgColor : marginPtr->bgColor;
+}
+
 /*
  * TkTextDrawLineMargins --
  *	Draw every shown margin of one display line of linePtr into pixmap
  *	(the line's top at row 0, as wide as the window) and copy them to
- *	the window at y, inside the text area's rows: one copy per side, the
- *	margins of a side being side by side.
+ *	the window at y, inside the text area's rows. The margins of a side
+ *	lie side by side: neighbours of one background are filled at once,
+ *	and each side is copied at once.
  */
 
 void
@@ -553,17 +564,39 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
     for (TkTextMargin *headPtr : {textPtr->leftMarginPtr,
 	    textPtr->rightMarginPtr}) {
 	int left = INT_MAX, right = INT_MIN;
+	XColor *fillColor = nullptr;
+	int fillX = 0, fillEnd = 0;
 	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
 		marginPtr = marginPtr->nextPtr) {
 	    int x, width;
 	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
 		continue;
 	    }
-	    XColor *bgColor = (linePtr == marginPtr->activeLinePtr
-		    && marginPtr->activeBgColor != nullptr)
-		    ? marginPtr->activeBgColor : marginPtr->bgColor;
-	    FillRect(display, pixmap, Tk_GCForColor(bgColor, pixmap), x, 0,
-		    width, height);
+	    XColor *bgColor = MarginBackground(marginPtr, linePtr);
+	    if (bgColor != fillColor || x != fillEnd) {
+		if (fillColor != nullptr) {
+		    FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap),
+			    fillX, 0, fillEnd - fillX, height);
+		}
+		fillColor = bgColor;
+		fillX = x;
+	    }
+	    fillEnd = x + width;
+	    left = std::min(left, x);
+	    right = std::max(right, x + width);
+	}
+	if (fillColor == nullptr) {
+	    continue;
+	}
+	FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap), fillX, 0,
+		fillEnd - fillX, height);
+
+	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    int x, width;
+	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+		continue;
+	    }
 	    if (marginPtr->leftEdgeColor != nullptr) {
 		FillRect(display, pixmap,
 			Tk_GCForColor(marginPtr->leftEdgeColor, pixmap), x, 0,
@@ -576,10 +609,8 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	    }
 	    marginPtr->drawProc(textPtr, marginPtr, linePtr, pixmap, height,
 		    baseline, dlineFlags);
-	    left = std::min(left, x);
-	    right = std::max(right, x + width);
 	}
-	if (left < right && copyHeight > 0) {
+	if (copyHeight > 0) {
 	    XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin), copyGC,
 		    left, srcY, static_cast<unsigned>(right - left),
 		    static_cast<unsigned>(copyHeight), left, windowY);
