@@ -539,16 +539,17 @@ MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
 /*
  * TkTextDrawLineMargins --
  *	Draw every shown margin of one display line of linePtr into pixmap
- *	(the line's top at row 0, as wide as the window) and copy them to
- *	the window at y, inside the text area's rows. The margins of a side
- *	lie side by side: neighbours of one background are filled at once,
- *	and each side is copied at once.
+ *	(the line's top at row 0, as wide as the window) and copy the sides
+ *	named by copySides (MARGINS_COPY_LEFT, _RIGHT) to the window at y,
+ *	inside the text area's rows. The margins of a side lie side by side:
+ *	neighbours of one background are filled at once, and each side is
+ *	copied at once.
  */
 
 void
 TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	Drawable pixmap, GC copyGC, int y, int height, int baseline,
-	int dlineFlags)
+	int dlineFlags, int copySides)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Display *display = textPtr->display;
@@ -561,8 +562,9 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
     }
     copyHeight = std::min(copyHeight, dInfoPtr->maxY - windowY);
 
-    for (TkTextMargin *headPtr : {textPtr->leftMarginPtr,
-	    textPtr->rightMarginPtr}) {
+    for (int side = 0; side < 2; side++) {
+	TkTextMargin *headPtr = (side == 0) ? textPtr->leftMarginPtr
+		: textPtr->rightMarginPtr;
 	int left = INT_MAX, right = INT_MIN;
 	XColor *fillColor = nullptr;
 	int fillX = 0, fillEnd = 0;
@@ -610,7 +612,8 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	    marginPtr->drawProc(textPtr, marginPtr, linePtr, pixmap, height,
 		    baseline, dlineFlags);
 	}
-	if (copyHeight > 0) {
+	int copySide = (side == 0) ? MARGINS_COPY_LEFT : MARGINS_COPY_RIGHT;
+	if (copyHeight > 0 && (copySides & copySide)) {
 	    XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin), copyGC,
 		    left, srcY, static_cast<unsigned>(right - left),
 		    static_cast<unsigned>(copyHeight), left, windowY);
@@ -876,6 +879,24 @@ TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr)
 	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
 	*rightPtr += marginPtr->visible ? marginPtr->width : 0;
     }
+}
+
+/*
+ * TkTextMarginsLeftEdge --
+ *	The x of the leftmost shown margin left of the text, or -1.
+ */
+
+int
+TkTextMarginsLeftEdge(TkText *textPtr)
+{
+    for (TkTextMargin *marginPtr = textPtr->leftMarginPtr;
+	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	int x;
+	if (TkTextMarginShown(textPtr, marginPtr, &x, nullptr)) {
+	    return x;
+	}
+    }
+    return -1;
 }
 
 /*
