@@ -75,32 +75,46 @@ proc CpuMs {} {
     expr {$total * 10.0}
 }
 
+# Requests --
+#	The serial number of the next request to the X server: the count of
+#	requests sent, the one figure here that the machine's load leaves
+#	alone. A virtual event generated now carries it.
+
+bind . <<Probe>> {set ::serial %#}
+proc Requests {} {
+    event generate . <<Probe>> -when now
+    return $::serial
+}
+
 # Measure --
-#	Wall and CPU milliseconds for script, run count times (the totals).
+#	Wall and CPU milliseconds and X requests for script, run count times
+#	(the totals).
 
 proc Measure {script {count 1}} {
+    set requests [Requests]
     set cpu [CpuMs]
     set start [clock microseconds]
     for {set i 0} {$i < $count} {incr i} {
 	uplevel 1 $script
     }
     list [expr {([clock microseconds] - $start) / 1000.0}] \
-	[expr {[CpuMs] - $cpu}]
+	[expr {[CpuMs] - $cpu}] [expr {[Requests] - $requests}]
 }
 
 # Best --
-#	The least wall and CPU times of three runs of script (a Measure
-#	call): the machine's other work only ever adds time.
+#	The least times of three runs of script (a Measure call): the
+#	machine's other work only ever adds time.
 
 proc Best {script} {
     set walls {}
     set cpus {}
     for {set run 0} {$run < 3} {incr run} {
-	lassign [uplevel 1 $script] wall cpu
+	lassign [uplevel 1 $script] wall cpu requests
 	lappend walls $wall
 	lappend cpus $cpu
     }
-    list [tcl::mathfunc::min {*}$walls] [tcl::mathfunc::min {*}$cpus]
+    list [tcl::mathfunc::min {*}$walls] [tcl::mathfunc::min {*}$cpus] \
+	$requests
 }
 
 # WaitHeights --
@@ -234,10 +248,10 @@ set w [Widget text]
 dict set rows "Tk text: scroll by pages (x$numPages)" [Best {Pages $w}]
 destroy .w
 
-puts [format "%-52s %10s %10s" "$numLines lines" "wall ms" \
-    [expr {$serverPid eq "" ? "CPU ms" : "CPU+X ms"}]]
+puts [format "%-52s %10s %10s %10s" "$numLines lines" "wall ms" \
+    [expr {$serverPid eq "" ? "CPU ms" : "CPU+X ms"}] "X requests"]
 dict for {row times} $rows {
-    puts [format "%-52s %10.1f %10.1f" $row {*}$times]
+    puts [format "%-52s %10.1f %10.1f %10d" $row {*}$times]
 }
 puts "display lines while folded: $folded"
 exit

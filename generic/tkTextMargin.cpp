@@ -812,12 +812,32 @@ TkTextFreeMargins(TkText *textPtr)
     textPtr->leftMarginPtr = textPtr->rightMarginPtr = nullptr;
 }
 
+/* Measure the margins of one side list and place the visible ones side
+ * by side from position on (GCs made again after a font change); answers
+ * the position after the last. */
+static long long
+PlaceSide(TkText *textPtr, TkTextMargin *headPtr, long long position)
+{
+    for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+	    marginPtr = marginPtr->nextPtr) {
+	if (marginPtr->gcFont != textPtr->tkfont) {
+	    MakeMarginGCs(textPtr, marginPtr);
+	}
+	marginPtr->widthProc(textPtr, marginPtr);
+	if (marginPtr->visible) {
+	    marginPtr->x = TkTextClampInt(position);
+	    position += marginPtr->width;
+	}
+    }
+    return position;
+}
+
 /*
  * TkTextMarginsLayout --
- *	Compute the margins' widths (GCs made again after a font change)
- *	and the x of the visible ones: left margins from the inner edge of
- *	the left border rightwards, right margins ending at the inner edge
- *	of the right border. Changes: width, x, maxMarkerWidth.
+ *	Compute the margins' widths and the x of the visible ones: left
+ *	margins from the inner edge of the left border rightwards, right
+ *	margins ending at the inner edge of the right border. Changes:
+ *	width, x, the GCs after a font change, maxMarkerWidth.
  */
 
 void
@@ -828,38 +848,28 @@ TkTextMarginsLayout(TkText *textPtr)
     }
     textPtr->maxMarkerWidth = -1;
     int inset = textPtr->highlightWidth + textPtr->borderWidth;
-    long long position = inset;
-    for (TkTextMargin *marginPtr = textPtr->leftMarginPtr;
-	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
-	if (marginPtr->gcFont != textPtr->tkfont) {
-	    MakeMarginGCs(textPtr, marginPtr);
-	}
-	marginPtr->widthProc(textPtr, marginPtr);
-	if (marginPtr->visible) {
-	    marginPtr->x = TkTextClampInt(position);
-	    position += marginPtr->width;
-	}
-    }
-    position = 0;
-    for (TkTextMargin *marginPtr = textPtr->rightMarginPtr;
-	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
-	if (marginPtr->gcFont != textPtr->tkfont) {
-	    MakeMarginGCs(textPtr, marginPtr);
-	}
-	marginPtr->widthProc(textPtr, marginPtr);
-	if (marginPtr->visible) {
-	    marginPtr->x = TkTextClampInt(position);
-	    position += marginPtr->width;
-	}
-    }
+    PlaceSide(textPtr, textPtr->leftMarginPtr, inset);
+    long long rightWidth = PlaceSide(textPtr, textPtr->rightMarginPtr, 0);
     long long shift = static_cast<long long>(Tk_Width(textPtr->tkwin))
-	    - inset - position;
+	    - inset - rightWidth;
     for (TkTextMargin *marginPtr = textPtr->rightMarginPtr;
 	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
 	if (marginPtr->visible) {
 	    marginPtr->x = TkTextClampInt(marginPtr->x + shift);
 	}
     }
+}
+
+/* The total width of the visible margins of one side list. */
+static int
+SideWidth(TkTextMargin *headPtr)
+{
+    int width = 0;
+    for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+	    marginPtr = marginPtr->nextPtr) {
+	width += marginPtr->visible ? marginPtr->width : 0;
+    }
+    return width;
 }
 
 /*
@@ -870,15 +880,8 @@ TkTextMarginsLayout(TkText *textPtr)
 void
 TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr)
 {
-    *leftPtr = *rightPtr = 0;
-    for (TkTextMargin *marginPtr = textPtr->leftMarginPtr;
-	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
-	*leftPtr += marginPtr->visible ? marginPtr->width : 0;
-    }
-    for (TkTextMargin *marginPtr = textPtr->rightMarginPtr;
-	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
-	*rightPtr += marginPtr->visible ? marginPtr->width : 0;
-    }
+    *leftPtr = SideWidth(textPtr->leftMarginPtr);
+    *rightPtr = SideWidth(textPtr->rightMarginPtr);
 }
 
 /*
