@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "orloTkInt.h"
 
@@ -246,6 +247,10 @@ TkTextSegStyles(TkTextSegment *segPtr)
 /* Style byte of text that no lexer has coloured yet. */
 constexpr unsigned char TEXT_NO_STYLE = 255;
 
+/* A character or byte number past the end of any line: TkTextMakeCharIndex
+ * and TkTextMakeByteIndex take it to the line's newline. */
+constexpr int TEXT_LINE_END = INT_MAX;
+
 extern const TkTextSegType tkTextCharType;
 extern const TkTextSegType tkTextToggleOnType;
 extern const TkTextSegType tkTextToggleOffType;
@@ -288,8 +293,48 @@ struct TkTextSearch {
     int linesLeft;		/* Lines still to examine, this one too. */
 };
 
+/*
+ * An array of T with room for N elements inside the record and a heap
+ * block beyond: the records that collect tags live on the stack, one per
+ * chunk of a display line, and most positions carry a handful of tags.
+ */
+template <typename T, int N>
+class TkTextSmallArray {
+public:
+    TkTextSmallArray() = default;
+    TkTextSmallArray(const TkTextSmallArray &) = delete;
+    TkTextSmallArray &operator=(const TkTextSmallArray &) = delete;
+
+    /* The elements: the inline ones until the array grew. */
+    T *Data() { return more.empty() ? space : more.data(); }
+
+    /* Whether the elements moved to the heap. */
+    bool Grown() const { return !more.empty(); }
+
+    /* Room for at least size elements, those held so far kept. */
+    T *Grow(int size) {
+	if (size > N && static_cast<std::size_t>(size) > more.size()) {
+	    if (more.empty()) {
+		more.assign(space, space + N);
+	    }
+	    more.resize(static_cast<std::size_t>(size));
+	}
+	return Data();
+    }
+
+    /* Back to the inline elements; the heap block goes. */
+    T *Release() {
+	std::vector<T>().swap(more);
+	return space;
+    }
+
+private:
+    T space[N];			/* The first N elements. */
+    std::vector<T> more;	/* All elements once there are more. */
+};
+
 /* Inline capacity of tag-collecting records. */
-constexpr int TEXT_INLINE_TAGS = 1000;
+constexpr int TEXT_INLINE_TAGS = 64;
 
 /* The tags on at a position (TkBTreeGetTags). */
 struct TagInfo {
@@ -297,8 +342,8 @@ struct TagInfo {
     int arraySize;		/* Capacity of the two arrays. */
     TkTextTag **tagPtrs;	/* Tags met, in order. */
     int *counts;		/* Toggles met per tag. */
-    TkTextTag *tagSpace[TEXT_INLINE_TAGS];
-    int countSpace[TEXT_INLINE_TAGS];
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> tagSpace;
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> countSpace;
 };
 
 /* Elision state at a position, updated toggle by toggle. */
@@ -310,8 +355,8 @@ struct TkTextElideInfo {
     int segOffset;		/* Byte offset of that segment's start. */
     int *tagCnts;		/* Toggles counted per priority. */
     TkTextTag **tagPtrs;	/* Tag of each priority met. */
-    int deftagCnts[TEXT_INLINE_TAGS];
-    TkTextTag *deftagPtrs[TEXT_INLINE_TAGS];
+    TkTextSmallArray<int, TEXT_INLINE_TAGS> deftagCnts;
+    TkTextSmallArray<TkTextTag *, TEXT_INLINE_TAGS> deftagPtrs;
 };
 
 /*
@@ -407,10 +452,10 @@ typedef int TkUndoProc(Tcl_Interp *interp, ClientData clientData,
 struct TkUndoSubAtom {
     Tcl_Command command;	/* Command whose full name prefixes the
 				 * script, or NULL. */
-    TkUndoProc *funcPtr;	/* Callback step, or NULL for a script. */
-    ClientData clientData;	/* First argument of funcPtr. */
+    TkUndoProc *callbackProc;	/* Callback step, or NULL for a script. */
+    ClientData clientData;	/* First argument of callbackProc. */
     Tcl_Obj *action;		/* Callback argument or script (held). */
-    TkUndoSubAtom *next;	/* Next step; steps run in list order. */
+    TkUndoSubAtom *nextPtr;	/* Next step; steps run in list order. */
 };
 
 enum TkUndoAtomType : int { TK_UNDO_SEPARATOR, TK_UNDO_ACTION };
@@ -420,16 +465,29 @@ struct TkUndoAtom {
     TkUndoAtomType type;	/* Separator or action. */
     TkUndoSubAtom *apply;	/* Steps performing the action (redo). */
     TkUndoSubAtom *revert;	/* Steps reversing it (undo). */
-    TkUndoAtom *next;		/* Next, older element. */
+    TkUndoAtom *nextPtr;	/* Next, older element. */
+    TkUndoAtom *prevPtr;	/* Newer element; NULL at the top. */
+};
+
+/*
+ * The undo or the redo list. Both ends are known, so that the depth limit
+ * drops the oldest groups from the bottom without walking the list.
+ */
+struct TkUndoList {
+    TkUndoAtom *topPtr;		/* Most recent element, or NULL. */
+    TkUndoAtom *bottomPtr;	/* Oldest element, or NULL. */
+    int numSeparators;		/* Separators on the list. */
 };
 
 /* The undo and redo lists of a document. */
 struct TkUndoRedoStack {
-    TkUndoAtom *undoStack;	/* Most recent first. */
-    TkUndoAtom *redoStack;	/* Most recently undone first. */
+    TkUndoList undoStack;	/* Most recent first. */
+    TkUndoList redoStack;	/* Most recently undone first. */
     Tcl_Interp *interp;		/* Where scripts run. */
     int maxdepth;		/* Limit on depth; 0: none. */
-    int depth;			/* Separators counted on the undo list. */
+    int depth;			/* Groups closed on the undo list: one per
+				 * separator pushed, one less per undo; never
+				 * above a positive maxdepth. */
 };
 
 /*
@@ -541,6 +599,8 @@ struct TkSharedText {
 				 * isDirty alone. */
     int isDirty;		/* Modification counter; nonzero: modified. */
     int dirtyIncrement;		/* Added per edit: 1, or -1 during undo. */
+    int replaying;		/* An undo or redo is replaying changes:
+				 * they are not recorded. */
     int lastEditMode;		/* EDIT_... of the last recorded edit. */
     TkTextLexer *lexerPtr;	/* The document's lexer, or NULL. */
     TkText *peers;		/* Widgets showing the document, newest
@@ -937,13 +997,6 @@ enum : int {
     TK_TEXT_NOPIXELADJUST = -2	/* Keep the top offset if the top stays. */
 };
 
-/* Kinds of scroll request (TkTextGetScrollInfo). */
-enum : int {
-    TKTEXT_SCROLL_MOVETO = 1, TKTEXT_SCROLL_PAGES = 2,
-    TKTEXT_SCROLL_UNITS = 3, TKTEXT_SCROLL_ERROR = 4,
-    TKTEXT_SCROLL_PIXELS = 5
-};
-
 /*
  * ----------------------------------------------------------------------
  * Debugging (tkTextDebug.cpp).
@@ -1017,14 +1070,12 @@ void TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 void TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 	TkTextIndex *index2Ptr);
 void TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr);
+void TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count);
 void TkBTreeUnlinkSegment(TkTextSegment *segPtr, TkTextLine *linePtr);
 void TkBTreeCheck(TkTextBTree tree);
-TkTextSegment *TkTextSplitSeg(TkTextIndex *indexPtr);
 void TkTextCleanupLine(TkTextLine *linePtr);
 int TkBTreeLineLength(TkTextLine *linePtr);
-
-/* Node bookkeeping shared by the tree and its toggles. */
-void TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr);
 
 /* Tag toggles (tkTextToggle.cpp). */
 int TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
@@ -1044,7 +1095,6 @@ void TkTextFreeTagInfo(TagInfo *infoPtr);
 int TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
 	TkTextElideInfo *infoPtr);
 void TkTextFreeElideInfo(TkTextElideInfo *infoPtr);
-void TkBTreeFreeSummaries(Summary *summaryPtr);
 
 /* Indices and movement (tkTextIndex.cpp). */
 
@@ -1087,6 +1137,7 @@ int TkTextIndexCountSigned(const TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
+void TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1095,7 +1146,8 @@ enum : int {
     TK_TEXT_LINE_GEOMETRY = 0x1,	/* Every line height may have changed. */
     TK_TEXT_LINE_RANGE = 0x2,		/* -startline or -endline. */
     TK_TEXT_CURSOR_ONLY = 0x1000,	/* -cursor. */
-    TK_TEXT_AUTOSEP_ONLY = 0x2000	/* -autoseparators. */
+    TK_TEXT_AUTOSEP_ONLY = 0x2000,	/* -autoseparators. */
+    TK_TEXT_UNDO_OPTIONS = 0x4000	/* -undo, -maxundo. */
 };
 
 extern const Tk_OptionSpec tkTextOptionSpecs[];
@@ -1116,6 +1168,14 @@ int TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextEditCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
+void TkTextShareUndoOptions(TkText *textPtr);
+
+/* Whether a change made now goes on the undo list. */
+inline int
+TkTextRecordsUndo(const TkSharedText *sharedTextPtr)
+{
+    return sharedTextPtr->undo && !sharedTextPtr->replaying;
+}
 Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
 
@@ -1162,6 +1222,8 @@ TkTextLine *TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr,
 	int show);
 void TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr);
 void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
+void TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr);
 void TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr);
 void TkTextForgetFoldHighlight(TkText *textPtr);
 int TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1274,7 +1336,7 @@ void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
-/* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
+/* Margins (tkTextMargin.cpp). */
 int TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
@@ -1316,6 +1378,9 @@ struct TkTextLineMarker {
 /* Symbol margins a widget has: marker1 .. marker4. */
 constexpr int TEXT_NUM_MARKER_MARGINS = 4;
 
+/* Line markers (tkTextLineMarker.cpp). TkTextLineMarkerAt,
+ * TkTextLineMarkerWidth and TkTextDrawLineMarker serve the symbol
+ * margins. */
 void TkTextLineMarkersInit(TkText *textPtr);
 void TkTextLineMarkersFree(TkText *textPtr);
 void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
@@ -1323,33 +1388,33 @@ void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
 void TkTextLineTakeMarkers(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
 	TkTextLine *fromPtr);
 void TkTextCheckLineMarkers(TkSharedText *sharedTextPtr);
-int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
-	Tcl_Obj *const objv[]);
 int TkTextGetLineMarker(TkText *textPtr, Tcl_Obj *nameObj,
 	TkTextLineMarker **markerPtrPtr);
+void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
+	int width, int height, int imageWidth, int imageHeight) noexcept;
 int TkTextConfigureLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	int objc, Tcl_Obj *const objv[]);
 void TkTextFreeLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr);
-void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
-	int width, int height, int imageWidth, int imageHeight) noexcept;
 TkTextLineMarker *TkTextLineMarkerAt(TkText *textPtr, int markerIndex,
 	TkTextLine *linePtr);
 int TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr);
 void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	TkTextLine *linePtr, Drawable drawable, GC gc, int justify, int padX,
 	int x, int width, int height, int baseline);
+int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);
 void TkUndoSetDepth(TkUndoRedoStack *stack, int maxdepth);
 void TkUndoClearStacks(TkUndoRedoStack *stack);
 void TkUndoFreeStack(TkUndoRedoStack *stack);
-int TkUndoInsertSeparator(TkUndoAtom **stack);
+int TkUndoInsertSeparator(TkUndoList *listPtr);
 void TkUndoInsertUndoSeparator(TkUndoRedoStack *stack);
 void TkUndoPushAction(TkUndoRedoStack *stack, TkUndoSubAtom *apply,
 	TkUndoSubAtom *revert);
-TkUndoSubAtom *TkUndoMakeSubAtom(TkUndoProc *funcPtr, ClientData clientData,
-	Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList);
+TkUndoSubAtom *TkUndoMakeSubAtom(TkUndoProc *callbackProc,
+	ClientData clientData, Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList);
 TkUndoSubAtom *TkUndoMakeCmdSubAtom(Tcl_Command command,
 	Tcl_Obj *actionScript, TkUndoSubAtom *subAtomList);
 int TkUndoRevert(TkUndoRedoStack *stack);

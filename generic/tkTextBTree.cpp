@@ -53,16 +53,19 @@ static TkTextSegment *CharSplitProc(TkTextSegment *segPtr, int index);
 static void CheckNodeConsistency(Node *nodePtr, int references);
 static void DestroyNode(Node *nodePtr);
 static void FreeNode(Node *nodePtr);
+static void FreeSummaries(Summary *summaryPtr);
 static TkTextLine *FinalLine(BTree *treePtr);
 static TkTextSegment *NewCharSegment(const char *chars,
 	const unsigned char *styles, int size);
 static TkTextLine *NewLine(Node *parentPtr, int references);
 static Node *NewNode(Node *parentPtr, int level, int references);
 static void RebalanceNode(BTree *treePtr, Node *nodePtr);
+static void RecountNode(TkTextBTree tree, Node *nodePtr);
 static void RemoveClientData(BTree *treePtr, Node *nodePtr,
 	int overwriteRef);
 static void RemoveLine(BTree *treePtr, TkTextLine *linePtr,
 	TkTextLine *replacementPtr, int discardEmpty);
+static TkTextSegment *SplitSeg(TkTextIndex *indexPtr);
 static void SetClientLineData(BTree *treePtr, int defaultHeight,
 	Node *nodePtr, TkTextLine *startLinePtr, TkTextLine *endLinePtr,
 	int ref, int newReferences, int *inRangePtr);
@@ -221,7 +224,7 @@ ResizeNodeArrays(Node *nodePtr, int oldReferences, int newReferences)
 static void
 FreeNode(Node *nodePtr)
 {
-    TkBTreeFreeSummaries(nodePtr->summaryPtr);
+    FreeSummaries(nodePtr->summaryPtr);
     ResizeNodeArrays(nodePtr, 0, 0);
     free(nodePtr);
 }
@@ -348,12 +351,12 @@ IsToggle(const TkTextSegment *segPtr)
 }
 
 /*
- * AddToSummary --
+ * TkBTreeAddToSummary --
  *	Adds count to the node's summary for tagPtr, creating the summary at
  *	the head of the node's list when there is none.
  */
-static void
-AddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
+void
+TkBTreeAddToSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
 {
     Summary *summaryPtr;
 
@@ -459,8 +462,8 @@ DestroyNode(Node *nodePtr)
 }
 
 /* Frees a list of tag summaries. */
-void
-TkBTreeFreeSummaries(Summary *summaryPtr)
+static void
+FreeSummaries(Summary *summaryPtr)
 {
     while (summaryPtr != nullptr) {
 	Summary *nextPtr = summaryPtr->nextPtr;
@@ -1303,7 +1306,7 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 
 		    newRootPtr->children.nodePtr = nodePtr;
 		    nodePtr->parentPtr = newRootPtr;
-		    TkBTreeRecountNode(treePtr, newRootPtr);
+		    RecountNode(treePtr, newRootPtr);
 		    treePtr->rootPtr = newRootPtr;
 		}
 
@@ -1330,11 +1333,11 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 		    childPtr->nextPtr = nullptr;
 		}
 		newPtr->numChildren = nodePtr->numChildren - MIN_CHILDREN;
-		TkBTreeRecountNode(treePtr, nodePtr);
+		RecountNode(treePtr, nodePtr);
 		nodePtr->parentPtr->numChildren++;
 		nodePtr = newPtr;
 		if (nodePtr->numChildren <= MAX_CHILDREN) {
-		    TkBTreeRecountNode(treePtr, nodePtr);
+		    RecountNode(treePtr, nodePtr);
 		    break;
 		}
 	    }
@@ -1422,10 +1425,10 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 		}
 	    }
 	    if (total > MAX_CHILDREN) {
-		TkBTreeRecountNode(treePtr, nodePtr);
-		TkBTreeRecountNode(treePtr, otherPtr);
+		RecountNode(treePtr, nodePtr);
+		RecountNode(treePtr, otherPtr);
 	    } else {
-		TkBTreeRecountNode(treePtr, nodePtr);
+		RecountNode(treePtr, nodePtr);
 		nodePtr->nextPtr = otherPtr->nextPtr;
 		parentPtr->numChildren--;
 		FreeNode(otherPtr);
@@ -1435,15 +1438,15 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 }
 
 /*
- * TkBTreeRecountNode --
+ * RecountNode --
  *	Recomputes a node from its children: child and line counts, the
  *	per-client sums, the children's parent pointers and the node's tag
  *	summaries. A summary that now covers all of a tag's toggles is
  *	dropped and the node becomes the tag's root; one that covers part of
  *	them lifts a root standing at this node's level to the parent.
  */
-void
-TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
+static void
+RecountNode(TkTextBTree tree, Node *nodePtr)
 {
     int references = tree->pixelReferences;
     ClientSums pixels(references);
@@ -1473,7 +1476,7 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
 	    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
 		    segPtr = segPtr->nextPtr) {
 		if (IsToggle(segPtr) && segPtr->body.toggle.inNodeCounts) {
-		    AddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
+		    TkBTreeAddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
 		}
 	    }
 	}
@@ -1489,7 +1492,7 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
 	    childPtr->parentPtr = nodePtr;
 	    for (Summary *summaryPtr = childPtr->summaryPtr;
 		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
-		AddToSummary(nodePtr, summaryPtr->tagPtr,
+		TkBTreeAddToSummary(nodePtr, summaryPtr->tagPtr,
 			summaryPtr->toggleCount);
 	    }
 	}
@@ -1528,14 +1531,14 @@ TkBTreeRecountNode(TkTextBTree tree, Node *nodePtr)
  */
 
 /*
- * TkTextSplitSeg --
+ * SplitSeg --
  *	Makes a segment boundary at the index and answers the segment just
  *	before it, or NULL when material belongs at the head of the line.
  *	Material goes after zero-size left-gravity segments at the position
  *	and before right-gravity ones. May split a segment in two.
  */
-TkTextSegment *
-TkTextSplitSeg(TkTextIndex *indexPtr)
+static TkTextSegment *
+SplitSeg(TkTextIndex *indexPtr)
 {
     TkTextLine *linePtr = indexPtr->linePtr;
     int count = indexPtr->byteIndex;
@@ -1693,8 +1696,9 @@ CharCheckProc(TkTextSegment *segPtr, TkTextLine *)
  *	Inserts UTF-8 text at indexPtr, starting a new line after each "\n";
  *	the index still names the first inserted byte. New lines take the
  *	height of the line they were split from, with epoch 0, in every
- *	client. Changes: stateEpoch, line and pixel counts up the tree;
- *	tells every peer's display, the lexer engine and the margins.
+ *	client. Changes: stateEpoch, line and pixel counts up the tree, the
+ *	markers and fold state that follow text pushed down from a line's
+ *	start; tells every peer's display, the lexer engine and the margins.
  */
 void
 TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
@@ -1706,7 +1710,7 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 
     tree->stateEpoch++;
 
-    TkTextSegment *prevPtr = TkTextSplitSeg(indexPtr);
+    TkTextSegment *prevPtr = SplitSeg(indexPtr);
     TkTextLine *linePtr = indexPtr->linePtr;
     TkTextLine *curLinePtr = linePtr;
     int newLines = 0;
@@ -1776,6 +1780,13 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
     leafPtr->numChildren += newLines;
     if (leafPtr->numChildren > MAX_CHILDREN) {
 	RebalanceNode(tree, leafPtr);
+    }
+
+    /* Newlines inserted at a line's start push its text down to the last
+     * new line, which takes its markers and fold state. */
+    if (indexPtr->byteIndex == 0 && curLinePtr != linePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, curLinePtr, linePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, curLinePtr, linePtr);
     }
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);
@@ -1885,16 +1896,18 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
     tree->stateEpoch++;
 
     /* When no text of the first line survives, the line left is what
-     * remains of the last one, and it shows the last line's markers. */
+     * remains of the last one: it takes the last line's markers, fold
+     * flag and visibility. */
     if (index1Ptr->byteIndex == 0 && lastLinePtr != firstLinePtr) {
 	TkTextLineTakeMarkers(sharedTextPtr, firstLinePtr, lastLinePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, firstLinePtr, lastLinePtr);
     }
 
-    TkTextSegment *lastPtr = TkTextSplitSeg(index2Ptr);
+    TkTextSegment *lastPtr = SplitSeg(index2Ptr);
 
     lastPtr = lastPtr != nullptr ? lastPtr->nextPtr : lastLinePtr->segPtr;
 
-    TkTextSegment *prevPtr = TkTextSplitSeg(index1Ptr);
+    TkTextSegment *prevPtr = SplitSeg(index1Ptr);
     TkTextSegment *segPtr;
 
     if (prevPtr != nullptr) {
@@ -1982,14 +1995,14 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 }
 
 /*
- * TkBTreeLinkSegment --
- *	Links a built segment (toggle, mark, image, window) at the index and
- *	cleans the line up. Changes: stateEpoch.
+ * TkBTreeSpliceSegment --
+ *	Puts segPtr into the chain at the index, splitting a segment there;
+ *	the line is not cleaned up, so the caller decides when it is counted.
  */
 void
-TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
+TkBTreeSpliceSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
 {
-    TkTextSegment *prevPtr = TkTextSplitSeg(indexPtr);
+    TkTextSegment *prevPtr = SplitSeg(indexPtr);
 
     if (prevPtr == nullptr) {
 	segPtr->nextPtr = indexPtr->linePtr->segPtr;
@@ -1998,6 +2011,17 @@ TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
 	segPtr->nextPtr = prevPtr->nextPtr;
 	prevPtr->nextPtr = segPtr;
     }
+}
+
+/*
+ * TkBTreeLinkSegment --
+ *	Links a built segment (toggle, mark, image, window) at the index and
+ *	cleans the line up. Changes: stateEpoch.
+ */
+void
+TkBTreeLinkSegment(TkTextSegment *segPtr, TkTextIndex *indexPtr)
+{
+    TkBTreeSpliceSegment(segPtr, indexPtr);
     TkTextCleanupLine(indexPtr->linePtr);
     if (tkBTreeDebug) {
 	TkBTreeCheck(indexPtr->tree);

@@ -12,6 +12,7 @@
 
 #include "orloInt.h"
 
+#include <algorithm>
 #include <vector>
 
 /* A widget's client data for a line. */
@@ -62,6 +63,75 @@ TkTextLineSetFolded(TkText *textPtr, TkTextLine *linePtr, int folded)
     return old;
 }
 
+/* Whether document line n lies in the widget's range. */
+static bool
+InRange(const TkText *textPtr, int n)
+{
+    return (textPtr->start == nullptr
+	    || n >= TkBTreeLinesTo(nullptr, textPtr->start))
+	    && (textPtr->end == nullptr
+	    || n < TkBTreeLinesTo(nullptr, textPtr->end));
+}
+
+/* Have the widget lay out again its lines of first .. last (document
+ * line numbers), as far as they lie in its range. */
+static void
+RedrawLines(TkText *textPtr, int first, int last)
+{
+    if (textPtr->start != nullptr) {
+	first = std::max(first, TkBTreeLinesTo(nullptr, textPtr->start));
+    }
+    if (textPtr->end != nullptr) {
+	last = std::min(last, TkBTreeLinesTo(nullptr, textPtr->end) - 1);
+    }
+    if (first > last) {
+	return;
+    }
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    TkTextIndex index1, index2;
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, first, 0, &index1);
+    TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, last + 1, 0, &index2);
+    TkTextChanged(sharedTextPtr, textPtr, &index1, &index2);
+}
+
+/* Show or hide a line as TkTextLineSetVisible does, with the line's
+ * layout left to the caller when redraw is false: a block walk asks for
+ * its lines once. Answers whether the visibility changed. */
+static bool
+SetVisibility(TkText *textPtr, TkTextLine *linePtr, int visible, bool redraw)
+{
+    LineClientData &data = LineData(textPtr, linePtr);
+    if (visible == !(data.flags & LINE_HIDDEN)) {
+	return false;
+    }
+    int n = TkBTreeLinesTo(nullptr, linePtr);
+    bool inRange = InRange(textPtr, n);
+
+    if (inRange) {
+	if (redraw) {
+	    RedrawLines(textPtr, n, n);
+	}
+	if (!visible) {
+	    data.epoch = TkTextLineMetricEpoch(textPtr);
+	    if (data.height != 0) {
+		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
+	    }
+	} else {
+	    TkTextInvalidateLineMetrics(textPtr->sharedTextPtr, textPtr,
+		    linePtr, 0, TK_TEXT_INVALIDATE_ONLY);
+	    if (data.height != textPtr->charHeight) {
+		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);
+	    }
+	}
+    }
+    data.flags ^= LINE_HIDDEN;
+    TkBTreeVisibilityChanged(textPtr, linePtr);
+    if (inRange) {
+	RequestRedisplay(textPtr);
+    }
+    return true;
+}
+
 /*
  * TkTextLineSetVisible --
  *	Show or hide a line in the widget; answers whether it was visible.
@@ -76,45 +146,45 @@ TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible)
     if (textPtr->pixelReference < 0) {
 	return 1;
     }
-    LineClientData &data = LineData(textPtr, linePtr);
-    int old = !(data.flags & LINE_HIDDEN);
-    visible = (visible != 0);
-    if (visible == old) {
-	return old;
-    }
-
-    int n = TkBTreeLinesTo(nullptr, linePtr);
-    bool inRange = (textPtr->start == nullptr
-	    || n >= TkBTreeLinesTo(nullptr, textPtr->start))
-	    && (textPtr->end == nullptr
-	    || n < TkBTreeLinesTo(nullptr, textPtr->end));
-
-    if (inRange) {
-	TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-	TkTextIndex first, last;
-	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n, 0, &first);
-	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, n + 1, 0, &last);
-	TkTextChanged(sharedTextPtr, textPtr, &first, &last);
-	if (!visible) {
-	    data.epoch = TkTextLineMetricEpoch(textPtr);
-	    if (data.height != 0) {
-		TkBTreeSetLineHeight(textPtr, linePtr, 0, 0);
-	    }
-	} else {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, 0,
-		    TK_TEXT_INVALIDATE_ONLY);
-	    if (data.height != textPtr->charHeight) {
-		TkBTreeSetLineHeight(textPtr, linePtr, textPtr->charHeight, 0);
-	    }
-	}
-    }
-    data.flags ^= LINE_HIDDEN;
-    TkBTreeVisibilityChanged(textPtr, linePtr);
-    if (inRange) {
-	RequestRedisplay(textPtr);
-    }
+    int old = TkTextIsLineVisible(textPtr, linePtr);
+    SetVisibility(textPtr, linePtr, visible != 0, true);
     return old;
 }
+
+/*
+ * Lines whose visibility a block walk changed, laid out again together
+ * when the walk is done: one redraw of the span instead of one search of
+ * the display lines per line.
+ */
+
+class ChangedSpan {
+public:
+    explicit ChangedSpan(TkText *textPtr) : textPtr(textPtr) {}
+    ~ChangedSpan() {
+	if (firstPtr != nullptr) {
+	    int first = TkBTreeLinesTo(nullptr, firstPtr);
+	    int last = TkBTreeLinesTo(nullptr, lastPtr);
+	    RedrawLines(textPtr, std::min(first, last), std::max(first, last));
+	}
+    }
+    ChangedSpan(const ChangedSpan &) = delete;
+    ChangedSpan &operator=(const ChangedSpan &) = delete;
+
+    /* Show or hide the line, noting it when it changed. */
+    void Set(TkTextLine *linePtr, int visible) {
+	if (SetVisibility(textPtr, linePtr, visible, false)) {
+	    if (firstPtr == nullptr) {
+		firstPtr = linePtr;
+	    }
+	    lastPtr = linePtr;
+	}
+    }
+
+private:
+    TkText *textPtr;
+    TkTextLine *firstPtr = nullptr;	/* First line changed, or NULL. */
+    TkTextLine *lastPtr = nullptr;	/* Last line changed. */
+};
 
 /*
  * TkTextFoldParent --
@@ -167,47 +237,45 @@ TkTextFoldLastLine(TkSharedText * /*sharedTextPtr*/, TkTextLine *linePtr)
  * TkTextShowFoldBlock --
  *	Walk the block of headerPtr; with show set, make its lines visible
  *	except those inside a sub-block whose header is folded in the widget.
- *	Answers the line after the block (NULL at the document's end).
- *	Changes: LINE_HIDDEN of the lines shown.
+ *	Answers the line after the block. Changes: LINE_HIDDEN of the lines
+ *	shown.
  */
 
 TkTextLine *
 TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr, int show)
 {
-    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-    TkTextLine *lastPtr = TkTextFoldLastLine(sharedTextPtr, headerPtr);
-    TkTextLine *linePtr = TkBTreeNextLine(nullptr, headerPtr);
-    if (lastPtr == headerPtr) {
-	return linePtr;
-    }
-
     /* The blocks entered and not yet left, innermost last, each with its
-     * last line and whether its lines are shown. Levels are at most
-     * 4095 deep, so a stack replaces the recursion. */
+     * header's level and whether its lines are shown. A line leaves every
+     * block whose level it does not exceed; the walk ends with the first
+     * line that leaves the outermost, or at the document's final line,
+     * where TkTextFoldLastLine ends every block. */
     struct Block {
-	TkTextLine *lastPtr;
+	int level;
 	bool show;
     };
-    std::vector<Block> blocks{{lastPtr, show != 0}};
+    std::vector<Block> blocks{{TkTextLineGetFoldLevel(headerPtr), show != 0}};
+    ChangedSpan changed(textPtr);
+    TkTextLine *linePtr = TkBTreeNextLine(nullptr, headerPtr);
 
-    while (linePtr != nullptr && !blocks.empty()) {
-	bool shown = blocks.back().show;
-	if (shown) {
-	    TkTextLineSetVisible(textPtr, linePtr, 1);
+    for (; linePtr != nullptr; linePtr = TkBTreeNextLine(nullptr, linePtr)) {
+	TkTextLine *nextPtr = TkBTreeNextLine(nullptr, linePtr);
+	int level = TkTextLineGetFoldLevel(linePtr);
+	if (nextPtr == nullptr || level <= blocks.front().level) {
+	    break;
 	}
-	if (TkTextLineIsFoldHeader(linePtr)) {
-	    TkTextLine *subLastPtr = TkTextFoldLastLine(sharedTextPtr, linePtr);
-	    if (subLastPtr != linePtr) {
-		blocks.push_back({subLastPtr,
-			shown && !TkTextLineIsFolded(textPtr, linePtr)});
-		linePtr = TkBTreeNextLine(nullptr, linePtr);
-		continue;
-	    }
-	}
-	while (!blocks.empty() && blocks.back().lastPtr == linePtr) {
+	while (level <= blocks.back().level) {
 	    blocks.pop_back();
 	}
-	linePtr = TkBTreeNextLine(nullptr, linePtr);
+	bool shown = blocks.back().show;
+	if (shown) {
+	    changed.Set(linePtr, 1);
+	}
+	if (TkTextLineIsFoldHeader(linePtr)
+		&& TkBTreeNextLine(nullptr, nextPtr) != nullptr
+		&& TkTextLineGetFoldLevel(nextPtr) > level) {
+	    blocks.push_back({level,
+		    shown && !TkTextLineIsFolded(textPtr, linePtr)});
+	}
     }
     return linePtr;
 }
@@ -269,9 +337,36 @@ TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr)
 	return;
     }
     TkTextLineSetFolded(textPtr, linePtr, 1);
+    ChangedSpan changed(textPtr);
     for (TkTextLine *p = TkTextFoldLastLine(sharedTextPtr, linePtr);
 	    p != linePtr; p = TkBTreePreviousLine(nullptr, p)) {
-	TkTextLineSetVisible(textPtr, p, 0);
+	changed.Set(p, 0);
+    }
+}
+
+/*
+ * TkTextLineTakeFoldState --
+ *	The text that fromPtr held moves to linePtr's record (a deletion kept
+ *	the first line's record but none of its text, or text was inserted
+ *	with newlines at a line's start): in every peer linePtr takes
+ *	fromPtr's visibility, and the fold flag moves over. Changes:
+ *	LINE_FOLDED of both lines and LINE_HIDDEN of linePtr; a redisplay
+ *	where they change.
+ */
+
+void
+TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr)
+{
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (peerPtr->pixelReference < 0) {
+	    continue;
+	}
+	TkTextLineSetFolded(peerPtr, linePtr,
+		TkTextLineSetFolded(peerPtr, fromPtr, 0));
+	TkTextLineSetVisible(peerPtr, linePtr,
+		TkTextIsLineVisible(peerPtr, fromPtr));
     }
 }
 

@@ -854,6 +854,24 @@ public:
 	return nullptr;
     }
 
+    /* Whether a header enclosing linePtr, the walk's current line, is
+     * folded in the widget: its fold parent or any further out. */
+    bool AnyFolded(const TkText *textPtr, TkTextLine *linePtr) {
+	if (!ready) {
+	    Build(linePtr);
+	}
+	int level = TkTextLineGetFoldLevel(linePtr);
+	for (TkTextLine *headerPtr : headers) {
+	    if (TkTextLineGetFoldLevel(headerPtr) >= level) {
+		break;
+	    }
+	    if (TkTextLineIsFolded(textPtr, headerPtr)) {
+		return true;
+	    }
+	}
+	return false;
+    }
+
     /* The walk leaves linePtr for the next line. */
     void Passed(TkTextLine *linePtr) {
 	if (ready && TkTextLineIsFoldHeader(linePtr)) {
@@ -892,10 +910,13 @@ private:
 
 /*
  * RepairFoldFlags --
- *	After new fold levels, from line startLine on: a folded line that is
- *	no header any more is unfolded, and a hidden line whose fold parent is
- *	gone or not folded is shown, in every widget. The walk goes one line
- *	further past lastLine for every line shown.
+ *	After new fold levels, from line startLine on, in every widget: a
+ *	folded line that is no header any more is unfolded; a hidden line
+ *	that no folded header encloses is shown, and a visible one that a
+ *	folded header encloses is hidden, so that a line stays hidden while
+ *	any header around it is folded. The walk goes one line further past
+ *	lastLine for every line shown, and on past it while lines are hidden
+ *	in some widget.
  */
 
 static void
@@ -909,6 +930,7 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
     for (TkTextLine *linePtr = TkBTreeFindLine(sharedTextPtr->tree, nullptr,
 	    startLine); linePtr != nullptr && n <= stop;
 	    linePtr = LineAfter(linePtr), n++) {
+	bool hidden = false;
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
 	    if (peerPtr->pixelReference < 0) {
@@ -920,16 +942,32 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 			TkTextTracePath(peerPtr));
 		TkTextLineSetFolded(peerPtr, linePtr, 0);
 	    }
-	    if (flags & LINE_HIDDEN) {
-		TkTextLine *parentPtr = parents.Parent(linePtr);
-		if (parentPtr == nullptr
-			|| !TkTextLineIsFolded(peerPtr, parentPtr)) {
-		    TkTextLineSetVisible(peerPtr, linePtr, 1);
-		    traces.Add("REPAIR hidden line %lld (%s)", n + 1,
-			    TkTextTracePath(peerPtr));
-		    stop++;
-		}
+	    if (TkTextLineGetFoldLevel(linePtr) == 0
+		    && !(flags & LINE_HIDDEN)) {
+		continue;
 	    }
+	    bool enclosed = parents.AnyFolded(peerPtr, linePtr);
+	    if ((flags & LINE_HIDDEN) && !enclosed) {
+		TkTextLineSetVisible(peerPtr, linePtr, 1);
+		traces.Add("REPAIR hidden line %lld (%s)", n + 1,
+			TkTextTracePath(peerPtr));
+		stop++;
+	    } else if (!(flags & LINE_HIDDEN) && enclosed
+		    && LineAfter(linePtr) != nullptr) {
+		TkTextLineSetVisible(peerPtr, linePtr, 0);
+		traces.Add("REPAIR visible line %lld in a folded block (%s)",
+			n + 1, TkTextTracePath(peerPtr));
+		hidden = true;
+	    } else if (flags & LINE_HIDDEN) {
+		hidden = true;
+	    }
+	}
+
+	/* A header unfolded above, or one that stopped being a header, may
+	 * have kept lines past the range hidden: they follow it without a
+	 * gap, so the walk goes on while lines are hidden. */
+	if (hidden && n == stop) {
+	    stop++;
 	}
 	parents.Passed(linePtr);
     }

@@ -652,6 +652,9 @@ LineMarkerDeleteCmd(TkText *textPtr, Tcl_Interp *interp,
 	    markerPtr->name));
     TkTextFreeLineMarker(textPtr, markerPtr);
     MarkersChanged(textPtr);
+    if (tkBTreeDebug) {
+	TkBTreeCheck(sharedTextPtr->tree);
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -752,6 +755,9 @@ LineMarkerSetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	return TCL_ERROR;
     }
     PlaceLineMarker(textPtr, linePtr, i, markerPtr);
+    if (tkBTreeDebug) {
+	TkBTreeCheck(textPtr->sharedTextPtr->tree);
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

@@ -24,9 +24,6 @@
 /* Peers whose view memo lives inside TextViewMemo; more allocate. */
 constexpr int TEXT_MEMO_PEERS = 5;
 
-/* Byte offset that TkTextMakeByteIndex clamps to the line's newline. */
-constexpr int TEXT_LINE_END_BYTE = 1000000;
-
 /*
  * The virtual events one change owes its scripts, sent when the record
  * goes out of scope: <<Selection>> to every peer whose "sel" tag lost
@@ -52,21 +49,28 @@ private:
 };
 
 /*
- * Where each peer's view goes after one change: two ints per peer, in
- * the order of the peers chain, a line number and a byte offset, or -1 as
- * line number to leave the view alone.
+ * Where each peer's view goes after one change, kept before the tree
+ * changes: per peer, in the order of the peers chain, a document line and
+ * a byte offset from its start, or no entry to leave the view alone.
+ * Document lines stay valid whatever range a peer shows.
  */
 class TextViewMemo {
 public:
     explicit TextViewMemo(const TkSharedText *sharedTextPtr);
     TextViewMemo(const TextViewMemo &) = delete;
     TextViewMemo &operator=(const TextViewMemo &) = delete;
-    int *Entry(int peer) { return entryPtr + 2 * peer; }
+    void Keep(int peer, int docLine, int byteOffset);
+    void Restore(const TkSharedText *sharedTextPtr) const;
 private:
-    int space[2 * TEXT_MEMO_PEERS];	/* The entries of up to
+    struct Entry {
+	int docLine;		/* Document line of the new top, -1: none. */
+	int byteOffset;		/* Bytes from the line's start; may run
+				 * into later lines. */
+    };
+    Entry space[TEXT_MEMO_PEERS];	/* The entries of up to
 					 * TEXT_MEMO_PEERS peers. */
-    std::vector<int> more;		/* The entries of more peers. */
-    int *entryPtr;			/* space or more's data. */
+    std::vector<Entry> more;		/* The entries of more peers. */
+    Entry *entryPtr;			/* space or more's data. */
 };
 
 /* One index pair of a multi-range delete. */
@@ -162,7 +166,7 @@ TextPending::~TextPending()
 
 /*
  * TextViewMemo::TextViewMemo --
- *	Room for one entry per peer of the document.
+ *	Room for one entry per peer of the document, none kept yet.
  */
 
 TextViewMemo::TextViewMemo(const TkSharedText *sharedTextPtr)
@@ -175,8 +179,51 @@ TextViewMemo::TextViewMemo(const TkSharedText *sharedTextPtr)
 	numPeers++;
     }
     if (numPeers > TEXT_MEMO_PEERS) {
-	more.resize(2 * (std::size_t) numPeers);
+	more.resize((std::size_t) numPeers);
 	entryPtr = more.data();
+    }
+    for (int i = 0; i < numPeers; i++) {
+	entryPtr[i].docLine = -1;
+    }
+}
+
+/*
+ * TextViewMemo::Keep --
+ *	Note that peer number peer is to show byteOffset bytes after the start
+ *	of document line docLine at its top.
+ */
+
+void
+TextViewMemo::Keep(int peer, int docLine, int byteOffset)
+{
+    entryPtr[peer].docLine = docLine;
+    entryPtr[peer].byteOffset = byteOffset;
+}
+
+/*
+ * TextViewMemo::Restore --
+ *	Set the view of every peer with an entry to its noted top. Changes:
+ *	those peers' topIndex and view.
+ */
+
+void
+TextViewMemo::Restore(const TkSharedText *sharedTextPtr) const
+{
+    int i = 0;
+
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next, i++) {
+	const Entry &entry = entryPtr[i];
+
+	if (entry.docLine < 0) {
+	    continue;
+	}
+	TkTextIndex topIndex;
+	topIndex.textPtr = peerPtr;
+	TkTextMakeByteIndex(sharedTextPtr->tree, nullptr, entry.docLine, 0,
+		&topIndex);
+	TkTextIndexForwBytes(peerPtr, &topIndex, entry.byteOffset, &topIndex);
+	TkTextSetYView(peerPtr, &topIndex, 0);
     }
 }
 
@@ -332,6 +379,11 @@ TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (TkBTreeNumLines(sharedTextPtr->tree, textPtr) == 0) {
 	return EmptyRangeError(interp, textPtr);
     }
+    if (TkTextIndexCmp(&index1, &index2) < 0) {
+	/* The new text goes where the whole deleted characters were. */
+	TkTextIndexWholeChar(&index1, 0);
+	TkTextIndexWholeChar(&index2, 1);
+    }
 
     int topLine = TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr);
     int topByte = textPtr->topIndex.byteIndex;
@@ -472,7 +524,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 
 	if (TkBTreeLinesTo(textPtr, index.linePtr) == numLines) {
 	    TkTextMakeByteIndex(tree, textPtr, numLines - 1,
-		    TEXT_LINE_END_BYTE, &index);
+		    TEXT_LINE_END, &index);
 	}
 
 	/*
@@ -482,18 +534,15 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 	 */
 
 	TextViewMemo memo(sharedTextPtr);
+	int docLine = TkBTreeLinesTo(nullptr, index.linePtr);
 	int i = 0;
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next, i++) {
-	    int *entry = memo.Entry(i);
-	    entry[0] = -1;
+	    int topByte = peerPtr->topIndex.byteIndex;
 	    if (peerPtr->topIndex.linePtr == index.linePtr
 		    && (peerPtr != textPtr || viewUpdate)) {
-		entry[0] = TkBTreeLinesTo(peerPtr, index.linePtr);
-		entry[1] = peerPtr->topIndex.byteIndex;
-		if (index.byteIndex < entry[1]) {
-		    entry[1] += length;
-		}
+		memo.Keep(i, docLine, (index.byteIndex < topByte)
+			? topByte + length : topByte);
 	    }
 	}
 
@@ -504,7 +553,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextIndex index2;
 	TkTextIndexForwBytes(nullptr, &index, length, &index2);
 	if (length > 0) {
-	    if (sharedTextPtr->undo) {
+	    if (TkTextRecordsUndo(sharedTextPtr)) {
 		if (sharedTextPtr->autoSeparators
 			&& sharedTextPtr->lastEditMode != EDIT_INSERT) {
 		    TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -518,18 +567,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    }
 	}
 
-	i = 0;
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next, i++) {
-	    int *entry = memo.Entry(i);
-	    if (entry[0] >= 0) {
-		TkTextIndex topIndex;
-		topIndex.textPtr = peerPtr;
-		TkTextMakeByteIndex(tree, peerPtr, entry[0], 0, &topIndex);
-		TkTextIndexForwBytes(peerPtr, &topIndex, entry[1], &topIndex);
-		TkTextSetYView(peerPtr, &topIndex, 0);
-	    }
-	}
+	memo.Restore(sharedTextPtr);
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
 	    peerPtr->abortSelections = 1;
@@ -594,6 +632,10 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	return;
     }
 
+    /* No deletion leaves half a surrogate pair behind. */
+    TkTextIndexWholeChar(&index1, 0);
+    TkTextIndexWholeChar(&index2, 1);
+
     int line1 = TkBTreeLinesTo(textPtr, index1.linePtr);
     int line2 = TkBTreeLinesTo(textPtr, index2.linePtr);
     if (line2 == TkBTreeNumLines(tree, textPtr)) {
@@ -614,12 +656,18 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    TkBTreeTag(&index1, &index2,
 		    static_cast<TkTextTag *>(Tcl_GetHashValue(hPtr)), 0);
 	}
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
-		pendingPtr->NoteSelectionLost(peerPtr);
-		peerPtr->abortSelections = 1;
-	    }
+    }
+
+    /*
+     * A selection that loses characters is announced however many lines
+     * go, so that whoever enables Cut on <<Selection>> hears of it.
+     */
+
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
+	    pendingPtr->NoteSelectionLost(peerPtr);
+	    peerPtr->abortSelections = 1;
 	}
     }
 
@@ -638,29 +686,27 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next, i++) {
 	const TkTextIndex &top = peerPtr->topIndex;
-	int *entry = memo.Entry(i);
 	int cmp1 = TkTextIndexCmp(&index1, &top);
 	int cmp2 = TkTextIndexCmp(&index2, &top);
+	int topByte;
 
-	entry[0] = -1;
 	if (cmp2 >= 0 && cmp1 <= 0) {
-	    entry[0] = docLine1;
-	    entry[1] = index1.byteIndex;
+	    topByte = index1.byteIndex;
 	} else if (cmp2 >= 0 && index1.linePtr == top.linePtr) {
-	    entry[0] = docLine1;
-	    entry[1] = top.byteIndex;
+	    topByte = top.byteIndex;
 	} else if (cmp2 < 0 && index2.linePtr == top.linePtr) {
-	    entry[0] = docLine1;
-	    entry[1] = index1.byteIndex + top.byteIndex - index2.byteIndex;
+	    topByte = index1.byteIndex + top.byteIndex - index2.byteIndex;
+	} else {
+	    continue;
 	}
-	if (entry[0] >= 0 && peerPtr == textPtr && !viewUpdate
-		&& top.linePtr == index1.linePtr) {
-	    entry[0] = -1;
+	if (peerPtr != textPtr || viewUpdate
+		|| top.linePtr != index1.linePtr) {
+	    memo.Keep(i, docLine1, topByte);
 	}
     }
 
     if (TkTextIndexCmp(&index1, &index2) < 0) {
-	if (sharedTextPtr->undo) {
+	if (TkTextRecordsUndo(sharedTextPtr)) {
 	    if (sharedTextPtr->autoSeparators
 		    && sharedTextPtr->lastEditMode != EDIT_DELETE) {
 		TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -677,17 +723,7 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkBTreeDeleteRange(tree, &index1, &index2);
     }
 
-    i = 0;
-    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-	    peerPtr = peerPtr->next, i++) {
-	int *entry = memo.Entry(i);
-	if (entry[0] >= 0) {
-	    TkTextIndex topIndex;
-	    topIndex.textPtr = peerPtr;
-	    TkTextMakeByteIndex(tree, nullptr, entry[0], entry[1], &topIndex);
-	    TkTextSetYView(peerPtr, &topIndex, 0);
-	}
-    }
+    memo.Restore(sharedTextPtr);
     if (line1 >= line2) {
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
@@ -713,7 +749,7 @@ TextReplaceCmd(TkText *textPtr, Tcl_Interp *interp,
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
     int origAutoSep = sharedTextPtr->autoSeparators;
 
-    if (sharedTextPtr->undo) {
+    if (TkTextRecordsUndo(sharedTextPtr)) {
 	sharedTextPtr->autoSeparators = 0;
 	if (origAutoSep && sharedTextPtr->lastEditMode != EDIT_REPLACE) {
 	    TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -724,7 +760,7 @@ TextReplaceCmd(TkText *textPtr, Tcl_Interp *interp,
 	    0, pendingPtr);
     int result = TextInsertCmd(nullptr, textPtr, interp, objc - 4, objv + 4,
 	    indexFromPtr, viewUpdate, pendingPtr);
-    if (sharedTextPtr->undo) {
+    if (TkTextRecordsUndo(sharedTextPtr)) {
 	sharedTextPtr->lastEditMode = EDIT_REPLACE;
 	sharedTextPtr->autoSeparators = origAutoSep;
     }
@@ -832,7 +868,7 @@ TextUndoRedoCallback(Tcl_Interp *interp, ClientData clientData,
 	    peerPtr = peerPtr->next) {
 	if (peerPtr->start == nullptr && peerPtr->end == nullptr
 		&& peerPtr->state == TEXT_STATE_NORMAL
-		&& !(peerPtr->flags & DESTROYED)) {
+		&& !TkTextDisplayGone(peerPtr)) {
 	    TkTextObjRef cmdPtr(Tcl_NewObj());
 	    Tcl_GetCommandFullName(interp, peerPtr->widgetCmd, cmdPtr.get());
 	    Tcl_ListObjAppendList(nullptr, cmdPtr.get(), objPtr);
@@ -889,13 +925,22 @@ TextUndoRedoCallback(Tcl_Interp *interp, ClientData clientData,
  * UpdateDirtyFlag --
  *	Count one change into the modified state, unless "edit modified 1"
  *	fixed it. Answers whether <<Modified>> is due: the document became
- *	modified or came back to its saved state. Changes: isDirty.
+ *	modified or came back to its saved state. A new change made while
+ *	undo has taken the document back beyond its saved state forks off
+ *	the way to that state, which no undo or redo reaches again: the
+ *	document then stays modified until "edit modified 0". Changes:
+ *	isDirty, modifiedFixed.
  */
 
 static int
 UpdateDirtyFlag(TkSharedText *sharedTextPtr)
 {
     if (sharedTextPtr->modifiedFixed) {
+	return 0;
+    }
+    if (sharedTextPtr->isDirty < 0 && !sharedTextPtr->replaying) {
+	sharedTextPtr->isDirty = 1;
+	sharedTextPtr->modifiedFixed = 1;
 	return 0;
     }
     int oldDirty = sharedTextPtr->isDirty;

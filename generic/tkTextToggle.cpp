@@ -98,23 +98,6 @@ RemoveSummary(Node *nodePtr, const TkTextTag *tagPtr)
 }
 
 /*
- * AddSummary --
- *	Put a new summary for tagPtr with the given count at the head of the
- *	node's list.
- */
-
-static void
-AddSummary(Node *nodePtr, TkTextTag *tagPtr, int count)
-{
-    Summary *summaryPtr = (Summary *) ckalloc(sizeof(Summary));
-
-    summaryPtr->tagPtr = tagPtr;
-    summaryPtr->toggleCount = count;
-    summaryPtr->nextPtr = nodePtr->summaryPtr;
-    nodePtr->summaryPtr = summaryPtr;
-}
-
-/*
  * NewToggle --
  *	A fresh, unlinked toggle of tagPtr, not yet counted in the nodes.
  */
@@ -130,26 +113,6 @@ NewToggle(const TkTextSegType *typePtr, TkTextTag *tagPtr)
     segPtr->body.toggle.tagPtr = tagPtr;
     segPtr->body.toggle.inNodeCounts = 0;
     return segPtr;
-}
-
-/*
- * LinkToggle --
- *	Put segPtr at the index after splitting there; the line's cleanup,
- *	which counts it, is the caller's business.
- */
-
-static void
-LinkToggle(TkTextSegment *segPtr, TkTextIndex *indexPtr)
-{
-    TkTextSegment *prevPtr = TkTextSplitSeg(indexPtr);
-
-    if (prevPtr == nullptr) {
-	segPtr->nextPtr = indexPtr->linePtr->segPtr;
-	indexPtr->linePtr->segPtr = segPtr;
-    } else {
-	segPtr->nextPtr = prevPtr->nextPtr;
-	prevPtr->nextPtr = segPtr;
-    }
 }
 
 /*
@@ -325,10 +288,10 @@ TkBTreeChangeNodeToggleCount(Node *nodePtr, TkTextTag *tagPtr, int delta)
 	if (nodePtr->level == tagPtr->tagRootPtr->level) {
 	    Node *rootPtr = tagPtr->tagRootPtr;
 
-	    AddSummary(rootPtr, tagPtr, tagPtr->toggleCount - delta);
+	    TkBTreeAddToSummary(rootPtr, tagPtr, tagPtr->toggleCount - delta);
 	    tagPtr->tagRootPtr = rootPtr->parentPtr;
 	}
-	AddSummary(nodePtr, tagPtr, delta);
+	TkBTreeAddToSummary(nodePtr, tagPtr, delta);
     }
 
     if (delta >= 0) {
@@ -388,8 +351,9 @@ TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 
     int tagged = TkBTreeCharTagged(index1Ptr, tagPtr);
     if ((add != 0) != (tagged != 0)) {
-	LinkToggle(NewToggle(add ? &tkTextToggleOnType : &tkTextToggleOffType,
-		tagPtr), index1Ptr);
+	TkBTreeSpliceSegment(NewToggle(
+		add ? &tkTextToggleOnType : &tkTextToggleOffType, tagPtr),
+		index1Ptr);
 	cleanupLinePtr = index1Ptr->linePtr;
 	changed = 1;
     }
@@ -434,8 +398,9 @@ TkBTreeTag(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
     }
 
     if ((add != 0) == (tagged == 0)) {
-	LinkToggle(NewToggle(add ? &tkTextToggleOffType : &tkTextToggleOnType,
-		tagPtr), index2Ptr);
+	TkBTreeSpliceSegment(NewToggle(
+		add ? &tkTextToggleOffType : &tkTextToggleOnType, tagPtr),
+		index2Ptr);
 	changed = 1;
     }
 
@@ -906,18 +871,9 @@ CountTag(TagInfo *infoPtr, TkTextTag *tagPtr, int count)
 	}
     }
     if (infoPtr->numTags == infoPtr->arraySize) {
-	int newSize = 2 * infoPtr->arraySize;
-	TkTextTag **newTags =
-		(TkTextTag **) ckalloc(newSize * sizeof(TkTextTag *));
-	int *newCounts = (int *) ckalloc(newSize * sizeof(int));
-
-	std::memcpy(newTags, infoPtr->tagPtrs,
-		infoPtr->numTags * sizeof(TkTextTag *));
-	std::memcpy(newCounts, infoPtr->counts, infoPtr->numTags * sizeof(int));
-	TkTextFreeTagInfo(infoPtr);
-	infoPtr->tagPtrs = newTags;
-	infoPtr->counts = newCounts;
-	infoPtr->arraySize = newSize;
+	infoPtr->arraySize *= 2;
+	infoPtr->tagPtrs = infoPtr->tagSpace.Grow(infoPtr->arraySize);
+	infoPtr->counts = infoPtr->countSpace.Grow(infoPtr->arraySize);
     }
     infoPtr->tagPtrs[infoPtr->numTags] = tagPtr;
     infoPtr->counts[infoPtr->numTags] = count;
@@ -938,8 +894,8 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 {
     infoPtr->numTags = 0;
     infoPtr->arraySize = TEXT_INLINE_TAGS;
-    infoPtr->tagPtrs = infoPtr->tagSpace;
-    infoPtr->counts = infoPtr->countSpace;
+    infoPtr->tagPtrs = infoPtr->tagSpace.Data();
+    infoPtr->counts = infoPtr->countSpace.Data();
 
     TkTextLine *linePtr = indexPtr->linePtr;
     int offset = 0;
@@ -1006,13 +962,9 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 void
 TkTextFreeTagInfo(TagInfo *infoPtr)
 {
-    if (infoPtr->tagPtrs != infoPtr->tagSpace) {
-	ckfree(infoPtr->tagPtrs);
-	ckfree(infoPtr->counts);
-	infoPtr->tagPtrs = infoPtr->tagSpace;
-	infoPtr->counts = infoPtr->countSpace;
-	infoPtr->arraySize = TEXT_INLINE_TAGS;
-    }
+    infoPtr->tagPtrs = infoPtr->tagSpace.Release();
+    infoPtr->counts = infoPtr->countSpace.Release();
+    infoPtr->arraySize = TEXT_INLINE_TAGS;
 }
 
 /*
@@ -1052,14 +1004,8 @@ TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
     elidePtr->numTags = numTags;
     elidePtr->elide = 0;
     elidePtr->elidePriority = -1;
-    if (numTags > TEXT_INLINE_TAGS) {
-	elidePtr->tagCnts = (int *) ckalloc(numTags * sizeof(int));
-	elidePtr->tagPtrs =
-		(TkTextTag **) ckalloc(numTags * sizeof(TkTextTag *));
-    } else {
-	elidePtr->tagCnts = elidePtr->deftagCnts;
-	elidePtr->tagPtrs = elidePtr->deftagPtrs;
-    }
+    elidePtr->tagCnts = elidePtr->deftagCnts.Grow(numTags);
+    elidePtr->tagPtrs = elidePtr->deftagPtrs.Grow(numTags);
     std::memset(elidePtr->tagCnts, 0, numTags * sizeof(int));
     std::memset(elidePtr->tagPtrs, 0, numTags * sizeof(TkTextTag *));
 
@@ -1134,10 +1080,6 @@ TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
 void
 TkTextFreeElideInfo(TkTextElideInfo *infoPtr)
 {
-    if (infoPtr->tagCnts != infoPtr->deftagCnts) {
-	ckfree(infoPtr->tagCnts);
-	ckfree(infoPtr->tagPtrs);
-	infoPtr->tagCnts = infoPtr->deftagCnts;
-	infoPtr->tagPtrs = infoPtr->deftagPtrs;
-    }
+    infoPtr->tagCnts = infoPtr->deftagCnts.Release();
+    infoPtr->tagPtrs = infoPtr->deftagPtrs.Release();
 }

@@ -31,6 +31,13 @@ constexpr int PARTIAL_DLINES = 50;
 constexpr int METRIC_SLICE_DELAY = 1;
 constexpr int SCROLLBAR_REPORT_DELAY = 200;
 
+/* Kinds of scroll request (GetScrollInfo). */
+enum : int {
+    TKTEXT_SCROLL_MOVETO = 1, TKTEXT_SCROLL_PAGES = 2,
+    TKTEXT_SCROLL_UNITS = 3, TKTEXT_SCROLL_ERROR = 4,
+    TKTEXT_SCROLL_PIXELS = 5
+};
+
 static void AsyncUpdateLineMetrics(ClientData clientData) noexcept;
 static void AsyncUpdateYScrollbar(ClientData clientData) noexcept;
 
@@ -182,12 +189,11 @@ IndexOfXWithoutDisplay(TkText *textPtr, int xOffset, TkTextIndex *indexPtr)
 void
 TkTextStartMetricTimer(TkText *textPtr, int ms)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || dInfoPtr->lineUpdateTimer != nullptr
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || textPtr->dInfoPtr->lineUpdateTimer != nullptr) {
 	return;
     }
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     textPtr->refCount++;
     dInfoPtr->lineUpdateTimer = Tcl_CreateTimerHandler(ms,
 	    AsyncUpdateLineMetrics, textPtr);
@@ -202,12 +208,11 @@ TkTextStartMetricTimer(TkText *textPtr, int ms)
 void
 TkTextStartScrollbarTimer(TkText *textPtr)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || dInfoPtr->scrollbarTimer != nullptr
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || textPtr->dInfoPtr->scrollbarTimer != nullptr) {
 	return;
     }
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     textPtr->refCount++;
     dInfoPtr->scrollbarTimer = Tcl_CreateTimerHandler(SCROLLBAR_REPORT_DELAY,
 	    AsyncUpdateYScrollbar, textPtr);
@@ -840,14 +845,14 @@ TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report)
 }
 
 /*
- * TkTextGetScrollInfo --
+ * GetScrollInfo --
  *	Parse "moveto fraction" or "scroll number units|pages|pixels" of an
  *	xview or yview command. Returns the kind, with the fraction or the
  *	count stored; TKTEXT_SCROLL_ERROR with a message in interp.
  */
 
-int
-TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
+static int
+GetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
 	Tcl_Obj *const objv[], double *dblPtr, int *intPtr)
 {
     static const char *const subcommands[] = {"moveto", "scroll", nullptr};
@@ -978,14 +983,14 @@ MeasureUp(TkText *textPtr, const TkTextIndex *srcPtr, int distance,
 }
 
 /*
- * TkTextNearestVisibleLine --
+ * NearestVisibleLine --
  *	linePtr when the widget shows it, else the nearer of the visible
  *	lines before and after it within the widget's range (the one after
  *	on a tie), or NULL when there is none.
  */
 
-TkTextLine *
-TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr)
+static TkTextLine *
+NearestVisibleLine(TkText *textPtr, TkTextLine *linePtr)
 {
     if (TkTextIsLineVisible(textPtr, linePtr)) {
 	return linePtr;
@@ -1049,7 +1054,7 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
     TkTextIndex index = *indexPtr;
     index.textPtr = textPtr;
     if (!TkTextIsLineVisible(textPtr, index.linePtr)) {
-	TkTextLine *visiblePtr = TkTextNearestVisibleLine(textPtr,
+	TkTextLine *visiblePtr = NearestVisibleLine(textPtr,
 		index.linePtr);
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
@@ -1102,6 +1107,21 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	lineHeight = measurePtr->height;
 	TkTextFreeDLines(textPtr, measurePtr, nullptr, DLINE_FREE_TEMP);
     }
+    /*
+     * A window with no room for the line (not laid out yet, or lower than
+     * the line) shows it from its top, rather than cut at a half line that
+     * would stay once the window gets its size.
+     */
+
+    if (dInfoPtr->maxY - dInfoPtr->y < lineHeight) {
+	TkTextIndex start = index;
+	TkTextFindDisplayLineEnd(textPtr, &start, 0, nullptr);
+	textPtr->topIndex = start;
+	dInfoPtr->newTopPixelOffset = 0;
+	ViewChanged(textPtr);
+	return;
+    }
+
     int charHeight = textPtr->charHeight;
     int bottomY = (dInfoPtr->y + dInfoPtr->maxY + lineHeight) / 2;
     int close = std::max((dInfoPtr->maxY - dInfoPtr->y) / 3, 3 * charHeight);
@@ -1273,7 +1293,7 @@ TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     double fraction;
     int count;
     long long newOffset = dInfoPtr->newXPixelOffset;
-    switch (TkTextGetScrollInfo(interp, textPtr, objc, objv, &fraction,
+    switch (GetScrollInfo(interp, textPtr, objc, objv, &fraction,
 	    &count)) {
     case TKTEXT_SCROLL_ERROR:
 	return TCL_ERROR;
@@ -1352,7 +1372,7 @@ TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
     double fraction;
     int count;
-    switch (TkTextGetScrollInfo(interp, textPtr, objc, objv, &fraction,
+    switch (GetScrollInfo(interp, textPtr, objc, objv, &fraction,
 	    &count)) {
     case TKTEXT_SCROLL_ERROR:
 	return TCL_ERROR;

@@ -7,8 +7,14 @@
 #
 # Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
-# Characters of 1 to 4 bytes and NUL (two bytes, C0 80, inside Tcl).
+# An emoji as one four-byte sequence (F0 9F 98 80), as a file read as
+# UTF-8 may hold it: one character to the widget. Tcl 8.6 turns the same
+# bytes from "encoding convertfrom utf-8" into a surrogate pair (two
+# characters, six bytes); the identity encoding keeps the bytes as they are.
 set emoji [encoding convertfrom utf-8 "\xf0\x9f\x98\x80"]
+if {[string length $emoji] != 1} {
+    set emoji [encoding convertfrom identity "\xf0\x9f\x98\x80"]
+}
 
 testConstraint fonts [expr {"DejaVu Sans Mono" in [font families]}]
 testConstraint xwd [expr {[auto_execok xwd] ne ""}]

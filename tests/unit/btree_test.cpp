@@ -170,6 +170,17 @@ TEST(BTreeLines, FindLineAndLinesTo)
     EXPECT_EQ(TkBTreePreviousLine(nullptr, doc.Line(0)), nullptr);
 }
 
+/* A line deleted while a client's marker bit is set on it goes quietly. */
+TEST(BTreeLines, DeleteLineWithMarkerBits)
+{
+    BTreeDoc doc;
+    FillLines(doc, 4);
+    doc.Line(2)->markerBits = 0x10000;
+    doc.Delete(1, 0, 3, 0);
+    EXPECT_EQ(TkBTreeNumLines(doc.tree(), nullptr), 3);
+    TkBTreeCheck(doc.tree());
+}
+
 /* Next and previous line across leaves and levels, against numbers. */
 TEST(BTreeLines, NeighboursAcrossNodes)
 {

@@ -159,6 +159,31 @@ TEST_F(ModifyTest, InsertionOnTopLine)
     }
 }
 
+/* A peer showing lines 2 on: its top follows the change though its own
+ * line numbers differ from the document's (the tops are document indices). */
+TEST_F(ModifyTest, ChangesOnTopLineOfRangedPeer)
+{
+    struct Case {
+	const char *command;
+	const char *top;
+    } cases[] = {
+	{".t insert 2.2 XYZ", "2.13"},
+	{".t insert 2.2 A\\nB", "3.9"},
+	{".t delete 2.2 2.5", "2.7"},
+	{".t delete 1.5 2.3", "1.12"},
+	{".t delete 2.12 3.0", "2.10"},
+    };
+    for (const Case &c : cases) {
+	UnitEval(".t delete 1.0 end; .t insert end $text");
+	UnitEval(".t peer create .r -startline 2");
+	TkText *peerPtr = UnitWidget(".r");
+	SetTop(peerPtr, "1.10");
+	UnitEval(c.command);
+	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.command;
+	UnitEval("destroy .r");
+    }
+}
+
 /* More peers than the memo keeps inline. */
 TEST_F(ModifyTest, ManyPeers)
 {

@@ -745,13 +745,15 @@ TEST(TkBTreeGetTags, MoreTagsThanInlineSpace)
     TagInfo info;
     ASSERT_NE(TkBTreeGetTags(&index, nullptr, &info), nullptr);
     EXPECT_EQ(info.numTags, TEXT_INLINE_TAGS + 8);
-    EXPECT_NE(info.tagPtrs, info.tagSpace);
+    EXPECT_TRUE(info.tagSpace.Grown());
+    EXPECT_EQ(info.tagPtrs, info.tagSpace.Data());
     std::vector<TkTextTag *> got(info.tagPtrs, info.tagPtrs + info.numTags);
     std::sort(got.begin(), got.end());
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(got, tags);
     TkTextFreeTagInfo(&info);
-    EXPECT_EQ(info.tagPtrs, info.tagSpace);
+    EXPECT_FALSE(info.tagSpace.Grown());
+    EXPECT_EQ(info.tagPtrs, info.tagSpace.Data());
 }
 
 /* ------------------------------------------------------------------ */
@@ -887,8 +889,9 @@ TEST(TkTextIsElided, MoreTagsThanInlineSpace)
     TkTextElideInfo info;
     EXPECT_EQ(IsElided(doc, nullptr, 0, 5, &info), 0);
     EXPECT_EQ(info.elidePriority, TEXT_INLINE_TAGS + 20);
-    EXPECT_NE(info.tagCnts, info.deftagCnts);
+    EXPECT_TRUE(info.deftagCnts.Grown());
     TkTextFreeElideInfo(&info);
+    EXPECT_EQ(info.tagCnts, info.deftagCnts.Data());
     EXPECT_EQ(IsElided(doc, nullptr, 0, 7, nullptr), 1);
 }
 
