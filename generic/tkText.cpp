@@ -222,8 +222,8 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	textPtr->maxUndo = sharedTextPtr->maxUndo;
 	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
-    TkTextCreateMargins(textPtr);
-    if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
+    if (TkTextCreateMargins(textPtr) != TCL_OK
+	    || TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
 	    != TCL_OK) {
 	Tk_DestroyWindow(newWin);
 	return TCL_ERROR;
@@ -1163,12 +1163,11 @@ TextGetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
 /*
  * TextIdentifyCmd --
- *	"identify x y": what lies at a point of the window. Nothing is drawn
- *	yet, so nothing lies anywhere.
+ *	"identify x y": what lies at a point of the window.
  */
 
 static int
-TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
+TextIdentifyCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     int x, y;
@@ -1176,7 +1175,7 @@ TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
 	    || Tcl_GetIntFromObj(interp, objv[3], &y) != TCL_OK) {
 	return TCL_ERROR;
     }
-    return TCL_OK;
+    return TkTextIdentifyCmd(textPtr, x, y);
 }
 
 /*
@@ -1278,7 +1277,7 @@ static const TextSubcommand textSubcommands[] = {
     {"linefoldlevel",	3, 3,	"index",	TkTextLineFoldLevelCmd},
     {"linemarker",	2, -1,	nullptr,	TkTextLineMarkerCmd},
     {"linevisible",	3, 4,	"index ?boolean?",	TkTextLineVisibleCmd},
-    {"margin",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"margin",		2, -1,	nullptr,	TkTextMarginCmd},
     {"mark",		2, -1,	nullptr,	TkTextMarkCmd},
     {"peer",		3, -1,	"option ?arg arg ...?",	TextPeerCmd},
     {"replace",		5, -1,	"index1 index2 chars ?tagList chars tagList ...?",
