@@ -134,7 +134,9 @@ proc ::fuzz::Signature {output status} {
 	    $output -> tool kind]} {
 	return "$tool $kind in $frame"
     }
-    if {[regexp {([^ /\n]+:\d+):\d+: runtime error: ([^\n]*)} $output -> where what]} {
+    # The values in a report change as the reducer drops steps: the kind
+    # of fault and its place stay.
+    if {[regexp {([^ /\n]+:\d+):\d+: runtime error: ([^\n:]*)} $output -> where what]} {
 	return "UBSan $where: $what"
     }
     if {$status eq "timeout"} {
@@ -145,6 +147,7 @@ proc ::fuzz::Signature {output status} {
     }
     if {$status != 0} {
 	set last [lindex [split [string trim $output] \n] end]
+	regsub -all {\d+} [string trim $last] N last
 	return "exit $status: $last"
     }
     if {![string match *FUZZ-DONE* $output]} {
