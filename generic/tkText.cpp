@@ -138,7 +138,8 @@ CreateDocument(Tcl_Interp *interp)
  *	Create a widget for pathName (objv[1]) showing sharedTextPtr, or a new
  *	document when it is NULL; parent (a peer) lends its line range. On
  *	failure the half-built widget goes through the normal destruction and
- *	the option code's message stands.
+ *	the option code's message stands. A trace script run by the first
+ *	configuration may destroy the widget: that is an error too.
  */
 
 static int
@@ -222,10 +223,25 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	textPtr->maxUndo = sharedTextPtr->maxUndo;
 	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
+
+    /*
+     * The first configuration writes traces, and a trace may destroy the
+     * window: the hold keeps the record readable afterwards.
+     */
+
+    TextHold hold(textPtr);
     if (TkTextCreateMargins(textPtr) != TCL_OK
 	    || TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
 	    != TCL_OK) {
-	Tk_DestroyWindow(newWin);
+	if (textPtr->tkwin != nullptr) {
+	    Tk_DestroyWindow(newWin);
+	}
+	return TCL_ERROR;
+    }
+    if (textPtr->tkwin == nullptr) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+		"widget \"%s\" was destroyed while being created",
+		Tcl_GetString(objv[1])));
 	return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(newWin), -1));
