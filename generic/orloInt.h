@@ -1351,16 +1351,7 @@ void TkTextMarginsLayout(TkText *textPtr);
 void TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr);
 int TkTextMarginShown(TkText *textPtr, TkTextMargin *marginPtr, int *xPtr,
 	int *widthPtr);
-/* Sides of TkTextDrawLineMargins that are copied to the window. */
-enum : int {
-    MARGINS_COPY_LEFT = 0x1,
-    MARGINS_COPY_RIGHT = 0x2,
-    MARGINS_COPY_BOTH = 0x3
-};
-void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
-	Drawable pixmap, GC copyGC, int y, int height, int baseline,
-	int dlineFlags, int copySides);
-int TkTextMarginsLeftEdge(TkText *textPtr);
+void TkTextDrawMargins(TkText *textPtr);
 int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
 TkTextMargin *TkTextMarginAt(TkText *textPtr, int x);

@@ -1203,16 +1203,13 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 /*
  * DisplayDLine --
  *	Draw one display line into pixmap (its top at row 0) and copy its
- *	part inside the text area to the window; withMargins: its margins
- *	too, the left ones in the same copy while the view is not scrolled
- *	sideways (nothing is drawn left of the text then). Returns 0 when a
- *	chunk's display procedure changed the line list (the line may be
- *	gone), 1 otherwise. Changes: FOLD_UNDERLINED.
+ *	part inside the text area to the window. Returns 0 when a chunk's
+ *	display procedure changed the line list (the line may be gone), 1
+ *	otherwise. Changes: FOLD_UNDERLINED.
  */
 
 static int
-DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap,
-	bool withMargins)
+DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -1270,17 +1267,6 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap,
     }
 
     int copyX = dInfoPtr->x;
-    if (withMargins) {
-	int marginsX = TkTextMarginsLeftEdge(textPtr);
-	bool joined = dInfoPtr->curXPixelOffset == 0 && marginsX >= 0;
-	TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
-		dInfoPtr->copyGC, dlPtr->y, dlPtr->height, dlPtr->baseline,
-		dlPtr->flags, joined ? MARGINS_COPY_RIGHT : MARGINS_COPY_BOTH);
-	if (joined) {
-	    copyX = marginsX;
-	}
-    }
-
     int srcY = 0;
     int windowY = dlPtr->y;
     int copyHeight = dlPtr->height;
@@ -1429,10 +1415,10 @@ DrawBorders(TkText *textPtr)
 
 /*
  * DrawLines --
- *	Draw, through one pixmap, every display line whose image is spoilt
- *	or that moved, and the margins of the lines that need them. Returns
- *	0 when a display procedure changed the line list and the redisplay
- *	must stop, 1 otherwise.
+ *	Draw the margins of the lines that need them, then, through one
+ *	pixmap, every display line whose image is spoilt or that moved.
+ *	Returns 0 when a display procedure changed the line list and the
+ *	redisplay must stop, 1 otherwise.
  */
 
 static int
@@ -1442,10 +1428,10 @@ DrawLines(TkText *textPtr)
     Tk_Window tkwin = textPtr->tkwin;
     int maxHeight = 0;
 
+    TkTextDrawMargins(textPtr);
     for (DLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != nullptr;
 	    dlPtr = dlPtr->nextPtr) {
-	if ((dlPtr->flags & (OLD_Y_INVALID | MARGINS_INVALID))
-		|| dlPtr->y != dlPtr->oldY) {
+	if ((dlPtr->flags & OLD_Y_INVALID) || dlPtr->y != dlPtr->oldY) {
 	    maxHeight = std::max(maxHeight, dlPtr->height);
 	}
     }
@@ -1456,9 +1442,6 @@ DrawLines(TkText *textPtr)
 
     Pixmap pixmap = Tk_GetPixmap(textPtr->display, Tk_WindowId(tkwin),
 	    Tk_Width(tkwin), maxHeight, Tk_Depth(tkwin));
-    TkTextMargin *numberPtr = textPtr->marginByKind[0];
-    TkTextMargin *foldPtr = textPtr->marginByKind[1];
-    int ref = textPtr->pixelReference;
     DLine *prevPtr = nullptr;
 
     for (DLine *dlPtr = dInfoPtr->dLinePtr;
@@ -1467,37 +1450,14 @@ DrawLines(TkText *textPtr)
 	if (dlPtr->chunkPtr == nullptr) {
 	    continue;
 	}
-	bool withMargins = (dlPtr->flags & MARGINS_INVALID) != 0;
 	if ((dlPtr->flags & OLD_Y_INVALID) || dlPtr->y != dlPtr->oldY) {
 	    TkTextDebugAppendIndex(textPtr, "tk_textRedraw", &dlPtr->index);
-	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap, withMargins)) {
+	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap)) {
 		Tk_FreePixmap(textPtr->display, pixmap);
 		return 0;
 	    }
 	    dlPtr->oldY = dlPtr->y;
 	    dlPtr->flags &= ~(NEW_LAYOUT | OLD_Y_INVALID);
-	} else if (withMargins) {
-	    TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
-		    dInfoPtr->copyGC, dlPtr->y, dlPtr->height, dlPtr->baseline,
-		    dlPtr->flags, MARGINS_COPY_BOTH);
-	}
-	if (withMargins) {
-	    TkTextLine *linePtr = dlPtr->index.linePtr;
-	    dlPtr->flags &= ~MARGINS_INVALID;
-	    if (TkTextMarginShown(textPtr, numberPtr, nullptr, nullptr)) {
-		dlPtr->lineNumberShown = (textPtr->lineNumberMode == 0)
-			? TkBTreeLinesTo(nullptr, linePtr) + 1
-			: TkBTreeLinesTo(textPtr, linePtr) + 1;
-	    }
-	    if (TkTextMarginShown(textPtr, foldPtr, nullptr, nullptr)) {
-		dlPtr->foldSymbolShown = TkTextMarginFoldSymbols(textPtr,
-			linePtr, dlPtr->flags);
-		if (linePtr->clientData[ref].flags & LINE_FOLD_HIGHLIGHT) {
-		    dlPtr->flags |= FOLD_HIGHLIGHT;
-		} else {
-		    dlPtr->flags &= ~FOLD_HIGHLIGHT;
-		}
-	    }
 	}
     }
     Tk_FreePixmap(textPtr->display, pixmap);

@@ -17,6 +17,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 /* No margin is wider: widths are user pixel values and marker sizes, and
  * X coordinates are 16-bit. */
@@ -56,9 +58,11 @@ enum : int {
 				 * tick. */
 };
 
+/* Draws a margin's content beside one display line whose top is drawable
+ * row 0, the margin's cell starting at drawable x. */
 typedef void TkTextMarginDrawProc(TkText *textPtr, TkTextMargin *marginPtr,
-	TkTextLine *linePtr, Drawable drawable, int height, int baseline,
-	int dlineFlags);
+	TkTextLine *linePtr, Drawable drawable, int x, int height,
+	int baseline, int dlineFlags);
 typedef void TkTextMarginWidthProc(TkText *textPtr, TkTextMargin *marginPtr);
 
 /* One margin of a widget. */
@@ -336,47 +340,56 @@ MarginGC(TkTextMargin *marginPtr, bool active)
 	    : marginPtr->fgGC;
 }
 
-/* The left edge of content w pixels wide in the margin's cell, by its
- * -justify. */
+/* The left edge of content w pixels wide in the margin's cell, whose left
+ * edge is x in the drawable, by its -justify. */
 static int
-JustifiedX(TkTextMargin *marginPtr, int w)
+JustifiedX(TkTextMargin *marginPtr, int x, int w)
 {
-    long long x = marginPtr->x, width = marginPtr->width;
+    long long left = x, width = marginPtr->width;
     switch (marginPtr->justify) {
     case TK_JUSTIFY_LEFT:
-	return TkTextClampInt(x + marginPtr->padX);
+	return TkTextClampInt(left + marginPtr->padX);
     case TK_JUSTIFY_RIGHT:
-	return TkTextClampInt(x + width - marginPtr->padX - w);
+	return TkTextClampInt(left + width - marginPtr->padX - w);
     case TK_JUSTIFY_CENTER:
-	return TkTextClampInt(x + (width - w) / 2);
+	return TkTextClampInt(left + (width - w) / 2);
     default:
 	return 0;
     }
+}
+
+/* The number the number margin shows beside linePtr. */
+static int
+LineNumber(TkText *textPtr, TkTextLine *linePtr)
+{
+    return TkBTreeLinesTo((textPtr->lineNumberMode == 0) ? nullptr : textPtr,
+	    linePtr) + 1;
+}
+
+/* The decimal digits of number into digits; answers their count. */
+static int
+FormatNumber(int number, char (&digits)[TCL_INTEGER_SPACE])
+{
+    return snprintf(digits, sizeof(digits), "%d", number);
 }
 
 /* drawProc of the number margin: the line's number on its first display
  * line. */
 static void
 NumberMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
-	TkTextLine *linePtr, Drawable drawable, int /*height*/, int baseline,
-	int dlineFlags)
+	TkTextLine *linePtr, Drawable drawable, int x, int /*height*/,
+	int baseline, int dlineFlags)
 {
     if (!(dlineFlags & LINE_START)) {
 	return;
     }
-    int number = 0;
-    if (textPtr->lineNumberMode == 0) {
-	number = TkBTreeLinesTo(nullptr, linePtr) + 1;
-    } else if (textPtr->lineNumberMode == 1) {
-	number = TkBTreeLinesTo(textPtr, linePtr) + 1;
-    }
     char digits[TCL_INTEGER_SPACE];
-    int length = snprintf(digits, sizeof(digits), "%d", number);
+    int length = FormatNumber(LineNumber(textPtr, linePtr), digits);
     int textWidth = Tk_TextWidth(textPtr->tkfont, digits, length);
     Tk_DrawChars(textPtr->display, drawable,
 	    MarginGC(marginPtr, linePtr == marginPtr->activeLinePtr),
-	    textPtr->tkfont, digits, length, JustifiedX(marginPtr, textWidth),
-	    baseline);
+	    textPtr->tkfont, digits, length,
+	    JustifiedX(marginPtr, x, textWidth), baseline);
 }
 
 /*
@@ -425,59 +438,127 @@ FillRect(Display *display, Drawable drawable, GC gc, int x, int y,
     }
 }
 
-/* drawProc of the fold margin: the line's fold symbol, in the active
- * colour inside the highlighted block. */
+/* The fold symbols of many lines, gathered by the GC they are drawn with
+ * (index 1: the active foreground inside the highlighted block), each
+ * kind drawn by one request per GC in the order a single symbol needs:
+ * the lines, then the boxes that cover them, then the boxes' outlines
+ * and bars. Symbols of different lines never overlap. */
+struct FoldRects {
+    std::vector<XRectangle> strokes[2];	/* Vertical lines and ticks. */
+    std::vector<XRectangle> boxes;	/* Box insides, in the border's
+					 * colour. */
+    std::vector<XRectangle> outlines[2];	/* Box outlines. */
+    std::vector<XRectangle> bars[2];	/* Minus and plus bars. */
+};
+
+/* Append a rectangle to rects, skipped when empty. */
 static void
-FoldMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
-	TkTextLine *linePtr, Drawable drawable, int height, int /*baseline*/,
-	int dlineFlags)
+AddRect(std::vector<XRectangle> &rects, int x, int y, int width, int height)
 {
-    int symbol = TkTextMarginFoldSymbols(textPtr, linePtr, dlineFlags);
-    if (symbol == 0) {
-	return;
+    if (width > 0 && height > 0) {
+	rects.push_back({static_cast<short>(x), static_cast<short>(y),
+		static_cast<unsigned short>(width),
+		static_cast<unsigned short>(height)});
     }
-    Display *display = textPtr->display;
-    bool highlighted = textPtr->pixelReference >= 0
-	    && (linePtr->clientData[textPtr->pixelReference].flags
-	    & LINE_FOLD_HIGHLIGHT);
-    GC gc = MarginGC(marginPtr, highlighted);
-    int x = marginPtr->x, w = marginPtr->width;
-    int cx = x + (w - 1) / 2, cy = (height - 1) / 2;
-    int bx = x + (w - FOLD_BOX_SIZE) / 2, by = (height - FOLD_BOX_SIZE) / 2;
+}
+
+/* Gather the parts of one fold symbol: the cell's left edge is x, the
+ * line's top row y. */
+static void
+AddFoldSymbol(FoldRects &rects, TkTextMargin *marginPtr, int symbol,
+	bool highlighted, int x, int y, int height)
+{
+    int g = (highlighted && marginPtr->activeFgGC != None) ? 1 : 0;
+    int w = marginPtr->width;
+    int cx = x + (w - 1) / 2, cy = y + (height - 1) / 2;
+    int bx = x + (w - FOLD_BOX_SIZE) / 2, by = y + (height - FOLD_BOX_SIZE) / 2;
 
     switch (symbol) {
     case FOLD_NESTED_FOLDED:
     case FOLD_NESTED_OPEN:
     case FOLD_BODY:
     case FOLD_NESTED_END:
-	FillRect(display, drawable, gc, cx, 0, 1, height);
+	AddRect(rects.strokes[g], cx, y, 1, height);
 	break;
     case FOLD_TOP_OPEN:
-	FillRect(display, drawable, gc, cx, cy, 1, height - cy);
+	AddRect(rects.strokes[g], cx, cy, 1, y + height - cy);
 	break;
     case FOLD_TOP_END:
-	FillRect(display, drawable, gc, cx, 0, 1, cy + 1);
+	AddRect(rects.strokes[g], cx, y, 1, cy - y + 1);
 	break;
     default:
 	break;
     }
     if (symbol == FOLD_NESTED_END || symbol == FOLD_TOP_END) {
-	FillRect(display, drawable, gc, cx, cy, bx + FOLD_BOX_SIZE - cx, 1);
+	AddRect(rects.strokes[g], cx, cy, bx + FOLD_BOX_SIZE - cx, 1);
     }
     if (symbol == FOLD_BODY || symbol == FOLD_NESTED_END
 	    || symbol == FOLD_TOP_END) {
 	return;
     }
-
-    /* The box covers the lines drawn through it. */
-    FillRect(display, drawable, Tk_3DBorderGC(textPtr->tkwin,
-	    textPtr->border, TK_3D_FLAT_GC), bx + 1, by + 1,
-	    FOLD_BOX_SIZE - 1, FOLD_BOX_SIZE - 1);
-    XDrawRectangle(display, drawable, gc, bx, by, FOLD_BOX_SIZE - 1,
-	    FOLD_BOX_SIZE - 1);
-    FillRect(display, drawable, gc, bx + 2, cy, 5, 1);
+    AddRect(rects.boxes, bx + 1, by + 1, FOLD_BOX_SIZE - 1, FOLD_BOX_SIZE - 1);
+    AddRect(rects.outlines[g], bx, by, FOLD_BOX_SIZE - 1, FOLD_BOX_SIZE - 1);
+    AddRect(rects.bars[g], bx + 2, cy, 5, 1);
     if (symbol == FOLD_TOP_FOLDED || symbol == FOLD_NESTED_FOLDED) {
-	FillRect(display, drawable, gc, cx, by + 2, 1, 5);
+	AddRect(rects.bars[g], cx, by + 2, 1, 5);
+    }
+}
+
+/* Draw the gathered fold symbols into drawable and empty rects. */
+static void
+DrawFoldRects(TkText *textPtr, TkTextMargin *marginPtr, FoldRects &rects,
+	Drawable drawable)
+{
+    Display *display = textPtr->display;
+    GC gcs[2] = {marginPtr->fgGC, marginPtr->activeFgGC};
+    auto fill = [&](GC gc, std::vector<XRectangle> &list) {
+	if (!list.empty()) {
+	    XFillRectangles(display, drawable, gc, list.data(),
+		    static_cast<int>(list.size()));
+	    list.clear();
+	}
+    };
+
+    for (int g = 0; g < 2; g++) {
+	fill(gcs[g], rects.strokes[g]);
+    }
+    fill(Tk_3DBorderGC(textPtr->tkwin, textPtr->border, TK_3D_FLAT_GC),
+	    rects.boxes);
+    for (int g = 0; g < 2; g++) {
+	if (!rects.outlines[g].empty()) {
+	    XDrawRectangles(display, drawable, gcs[g],
+		    rects.outlines[g].data(),
+		    static_cast<int>(rects.outlines[g].size()));
+	    rects.outlines[g].clear();
+	}
+    }
+    for (int g = 0; g < 2; g++) {
+	fill(gcs[g], rects.bars[g]);
+    }
+}
+
+/* Whether the fold margin shows linePtr inside the highlighted block. */
+static bool
+FoldHighlighted(TkText *textPtr, TkTextLine *linePtr)
+{
+    return textPtr->pixelReference >= 0
+	    && (linePtr->clientData[textPtr->pixelReference].flags
+	    & LINE_FOLD_HIGHLIGHT);
+}
+
+/* drawProc of the fold margin: the line's fold symbol, in the active
+ * colour inside the highlighted block. */
+static void
+FoldMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
+	TkTextLine *linePtr, Drawable drawable, int x, int height,
+	int /*baseline*/, int dlineFlags)
+{
+    int symbol = TkTextMarginFoldSymbols(textPtr, linePtr, dlineFlags);
+    if (symbol != 0) {
+	FoldRects rects;
+	AddFoldSymbol(rects, marginPtr, symbol,
+		FoldHighlighted(textPtr, linePtr), x, 0, height);
+	DrawFoldRects(textPtr, marginPtr, rects, drawable);
     }
 }
 
@@ -485,8 +566,8 @@ FoldMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
  * on its first display line. */
 static void
 MarkerMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
-	TkTextLine *linePtr, Drawable drawable, int height, int baseline,
-	int dlineFlags)
+	TkTextLine *linePtr, Drawable drawable, int x, int height,
+	int baseline, int dlineFlags)
 {
     if (!(dlineFlags & LINE_START) || textPtr->pixelReference < 0
 	    || !(linePtr->clientData[textPtr->pixelReference].flags
@@ -498,8 +579,8 @@ MarkerMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
     TEXT_ASSERT(markerPtr != nullptr);
     TkTextDrawLineMarker(textPtr, markerPtr, linePtr, drawable,
 	    MarginGC(marginPtr, linePtr == marginPtr->activeLinePtr),
-	    marginPtr->justify, marginPtr->padX, marginPtr->x,
-	    marginPtr->width, height, baseline);
+	    marginPtr->justify, marginPtr->padX, x, marginPtr->width, height,
+	    baseline);
 }
 
 /*
@@ -524,98 +605,457 @@ TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin *marginPtr, int *xPtr,
     return 1;
 }
 
-/* The background of a margin beside a line: the active one for the
- * margin's active line, when it has one. */
+/* The background of a margin beside a line (NULL: any line but the
+ * active one): the active one for the margin's active line, when it has
+ * one. */
 static XColor *
 MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
 {
-    return (linePtr == marginPtr->activeLinePtr
+    return (linePtr != nullptr && linePtr == marginPtr->activeLinePtr
 	    && marginPtr->activeBgColor != nullptr)
 	    ? marginPtr->activeBgColor : marginPtr->bgColor;
 }
 
 /*
- * TkTextDrawLineMargins --
- *	Draw every shown margin of one display line of linePtr into pixmap
- *	(the line's top at row 0, as wide as the window) and copy the sides
- *	named by copySides (MARGINS_COPY_LEFT, _RIGHT) to the window at y,
- *	inside the text area's rows. The margins of a side lie side by side:
- *	neighbours of one background are filled at once, and each side is
- *	copied at once.
+ * ----------------------------------------------------------------------
+ * Drawing the margins of a redisplay. The shown margins of both sides
+ * are drawn into one pixmap, the "column", the left side's margins then
+ * the right side's side by side, a row for every window row from the
+ * first line to draw to the last; each run of adjacent lines is then
+ * copied to the window by one request per side. Backgrounds and edges
+ * are filled once down the column, the fold symbols of all lines drawn
+ * by a few requests, and the line numbers drawn by one text request into
+ * a strip and copied from there line by line. A line whose margins could
+ * spill out of its own rows or cell (a marker, an active line, a number
+ * wider than its cell, a fold box taller or wider than the line or the
+ * margin) is drawn alone into a pixmap of its own height and copied in,
+ * as are all lines of a redisplay of too few lines to gain from the
+ * column.
+ * ----------------------------------------------------------------------
  */
 
-void
-TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
-	Drawable pixmap, GC copyGC, int y, int height, int baseline,
-	int dlineFlags, int copySides)
+/* Fewer lines to draw than this are drawn one by one. */
+constexpr int MIN_COLUMN_LINES = 4;
+
+/* What separates numbers in the strip; a number's copy reaches into it a
+ * quarter of its width on either side, so that glyphs spilling past
+ * their advance by less than that are kept. */
+static const char NUMBER_GAP[] = "    ";
+
+/* A strip longer than this is drawn and emptied before it takes more. */
+constexpr int MAX_STRIP_LENGTH = 16384;
+
+/* A display line whose margins are to be drawn. */
+struct MarginLine {
+    TkTextLine *linePtr;
+    int y, height, baseline;	/* Window top, pixels, baseline from the
+				 * top. */
+    int flags;			/* DLine flags. */
+    int number;			/* Shown number, or -1: none. */
+    int foldSymbol;		/* Shown fold symbol; 0: none. */
+    bool alone;			/* Drawn by itself. */
+};
+
+/* A number waiting in the strip. */
+struct StripNumber {
+    int stripX;			/* Left of its digits in the strip. */
+    int width;			/* Their advance. */
+    int x, y;			/* Where the digits go in the column, the
+				 * line's top row. */
+    int before, after;		/* Pixels copied left and right of them. */
+    int height, baseline;	/* The line's. */
+};
+
+/* The numbers of the lines drawn in the column, as one text. */
+struct NumberStrip {
+    std::string chars;		/* NUMBER_GAP, then each number and
+				 * NUMBER_GAP. */
+    std::vector<StripNumber> numbers;
+    int length = 0;		/* Advance of chars. */
+    int gapWidth = 0;		/* Advance of NUMBER_GAP. */
+};
+
+/* The placement of the shown margins of one side in the column. */
+struct MarginSide {
+    TkTextMargin *headPtr;
+    int left, right;		/* Window x of the shown margins' extent;
+				 * left == right: none. */
+    int columnX;		/* Column x of left. */
+};
+
+/* The column x of a margin's cell. */
+static int
+ColumnX(const MarginSide &side, TkTextMargin *marginPtr)
+{
+    return marginPtr->x - side.left + side.columnX;
+}
+
+/* Copy window rows top .. bottom - 1, as far as they lie in the text
+ * area, of each side from drawable, whose row 0 is window row y0, to the
+ * window. */
+static void
+CopyToWindow(TkText *textPtr, const MarginSide sides[2], Drawable drawable,
+	int y0, int top, int bottom)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    Display *display = textPtr->display;
-
-    int srcY = 0, windowY = y, copyHeight = height;
-    if (windowY < dInfoPtr->y) {
-	srcY = dInfoPtr->y - windowY;
-	copyHeight -= srcY;
-	windowY = dInfoPtr->y;
+    top = std::max(top, dInfoPtr->y);
+    bottom = std::min(bottom, dInfoPtr->maxY);
+    if (top >= bottom) {
+	return;
     }
-    copyHeight = std::min(copyHeight, dInfoPtr->maxY - windowY);
+    for (int s = 0; s < 2; s++) {
+	if (sides[s].left < sides[s].right) {
+	    XCopyArea(textPtr->display, drawable, Tk_WindowId(textPtr->tkwin),
+		    dInfoPtr->copyGC, sides[s].columnX, top - y0,
+		    static_cast<unsigned>(sides[s].right - sides[s].left),
+		    static_cast<unsigned>(bottom - top), sides[s].left, top);
+	}
+    }
+}
 
-    for (int side = 0; side < 2; side++) {
-	TkTextMargin *headPtr = (side == 0) ? textPtr->leftMarginPtr
-		: textPtr->rightMarginPtr;
-	int left = INT_MAX, right = INT_MIN;
+/* Fill a margin's edges, height rows from y, its cell starting at x. */
+static void
+FillEdges(TkText *textPtr, TkTextMargin *marginPtr, Drawable drawable,
+	int x, int y, int height)
+{
+    Display *display = textPtr->display;
+    if (marginPtr->leftEdgeColor != nullptr) {
+	FillRect(display, drawable,
+		Tk_GCForColor(marginPtr->leftEdgeColor, drawable), x, y, 1,
+		height);
+    }
+    if (marginPtr->rightEdgeColor != nullptr) {
+	FillRect(display, drawable,
+		Tk_GCForColor(marginPtr->rightEdgeColor, drawable),
+		x + marginPtr->width - 1, y, 1, height);
+    }
+}
+
+/* Fill height rows from y of both sides' cells with their backgrounds for
+ * linePtr (neighbours of one colour at once), and with their edges when
+ * edges is set. */
+static void
+FillCells(TkText *textPtr, const MarginSide sides[2], TkTextLine *linePtr,
+	Drawable drawable, int y, int height, bool edges)
+{
+    Display *display = textPtr->display;
+    for (int s = 0; s < 2; s++) {
 	XColor *fillColor = nullptr;
 	int fillX = 0, fillEnd = 0;
-	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
-		marginPtr = marginPtr->nextPtr) {
-	    int x, width;
-	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+	for (TkTextMargin *marginPtr = sides[s].headPtr;
+		marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	    if (!TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
 		continue;
 	    }
+	    int x = ColumnX(sides[s], marginPtr);
 	    XColor *bgColor = MarginBackground(marginPtr, linePtr);
 	    if (bgColor != fillColor || x != fillEnd) {
 		if (fillColor != nullptr) {
-		    FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap),
-			    fillX, 0, fillEnd - fillX, height);
+		    FillRect(display, drawable,
+			    Tk_GCForColor(fillColor, drawable), fillX, y,
+			    fillEnd - fillX, height);
 		}
 		fillColor = bgColor;
 		fillX = x;
 	    }
-	    fillEnd = x + width;
-	    left = std::min(left, x);
-	    right = std::max(right, x + width);
+	    fillEnd = x + marginPtr->width;
 	}
-	if (fillColor == nullptr) {
-	    continue;
+	if (fillColor != nullptr) {
+	    FillRect(display, drawable, Tk_GCForColor(fillColor, drawable),
+		    fillX, y, fillEnd - fillX, height);
 	}
-	FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap), fillX, 0,
-		fillEnd - fillX, height);
+	for (TkTextMargin *marginPtr = sides[s].headPtr;
+		edges && marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	    if (TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
+		FillEdges(textPtr, marginPtr, drawable,
+			ColumnX(sides[s], marginPtr), y, height);
+	    }
+	}
+    }
+}
 
-	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
-		marginPtr = marginPtr->nextPtr) {
-	    int x, width;
-	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+/* Draw every shown margin of one line into drawable, the line's top at
+ * row 0, in the column's x: the backgrounds, then each margin's edges and
+ * content in display order. */
+static void
+DrawLineAlone(TkText *textPtr, const MarginSide sides[2],
+	const MarginLine &line, Drawable drawable)
+{
+    FillCells(textPtr, sides, line.linePtr, drawable, 0, line.height, false);
+    for (int s = 0; s < 2; s++) {
+	for (TkTextMargin *marginPtr = sides[s].headPtr;
+		marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	    if (TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
+		int x = ColumnX(sides[s], marginPtr);
+		FillEdges(textPtr, marginPtr, drawable, x, 0, line.height);
+		marginPtr->drawProc(textPtr, marginPtr, line.linePtr, drawable,
+			x, line.height, line.baseline, line.flags);
+	    }
+	}
+    }
+}
+
+/* Draw the strip's numbers into a pixmap as tall as the tallest line
+ * above and below the baseline, and copy each to the column. */
+static void
+DrawStrip(TkText *textPtr, TkTextMargin *marginPtr, const NumberStrip &strip,
+	Drawable column, int ascent, int descent)
+{
+    Display *display = textPtr->display;
+    Pixmap pixmap = Tk_GetPixmap(display, Tk_WindowId(textPtr->tkwin),
+	    strip.length, ascent + descent, Tk_Depth(textPtr->tkwin));
+    FillRect(display, pixmap, Tk_GCForColor(marginPtr->bgColor, pixmap), 0,
+	    0, strip.length, ascent + descent);
+    Tk_DrawChars(display, pixmap, marginPtr->fgGC, textPtr->tkfont,
+	    strip.chars.data(), static_cast<int>(strip.chars.size()), 0,
+	    ascent);
+    for (const StripNumber &number : strip.numbers) {
+	XCopyArea(display, pixmap, column, textPtr->dInfoPtr->copyGC,
+		number.stripX - number.before, ascent - number.baseline,
+		static_cast<unsigned>(number.before + number.width
+		+ number.after), static_cast<unsigned>(number.height),
+		number.x - number.before, number.y);
+    }
+    Tk_FreePixmap(display, pixmap);
+}
+
+/* Draw the strip's numbers with one text request into a pixmap of the
+ * number margin's background and copy each to its place in the column;
+ * the strip is emptied. */
+static void
+FlushStrip(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
+	Drawable column)
+{
+    if (strip.numbers.empty()) {
+	return;
+    }
+    int ascent = 0, descent = 0;
+    for (const StripNumber &number : strip.numbers) {
+	ascent = std::max(ascent, number.baseline);
+	descent = std::max(descent, number.height - number.baseline);
+    }
+    if (ascent + descent > 0) {
+	DrawStrip(textPtr, marginPtr, strip, column, ascent, descent);
+    }
+    strip.chars.assign(NUMBER_GAP);
+    strip.numbers.clear();
+    strip.length = strip.gapWidth;
+}
+
+/* Put a line's number into the strip for the column at the line's top
+ * row y and cell x; answers false, leaving the strip alone, when the
+ * digits would not lie inside the cell between its edges. */
+static bool
+AddStripNumber(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
+	Drawable column, const MarginLine &line, int x, int y)
+{
+    char digits[TCL_INTEGER_SPACE];
+    int length = FormatNumber(line.number, digits);
+    int width = Tk_TextWidth(textPtr->tkfont, digits, length);
+    int textX = JustifiedX(marginPtr, x, width);
+    long long inLeft = static_cast<long long>(x)
+	    + (marginPtr->leftEdgeColor != nullptr);
+    long long inRight = static_cast<long long>(x) + marginPtr->width
+	    - (marginPtr->rightEdgeColor != nullptr);
+    if (textX < inLeft || static_cast<long long>(textX) + width > inRight) {
+	return false;
+    }
+    if (strip.length + width + strip.gapWidth > MAX_STRIP_LENGTH) {
+	FlushStrip(textPtr, marginPtr, strip, column);
+    }
+    int reach = strip.gapWidth / 4;
+    strip.numbers.push_back({strip.length, width, textX, y,
+	    static_cast<int>(std::min<long long>(reach, textX - inLeft)),
+	    static_cast<int>(std::min<long long>(reach,
+	    inRight - textX - width)), line.height, line.baseline});
+    strip.chars.append(digits, static_cast<size_t>(length));
+    strip.chars.append(NUMBER_GAP);
+    strip.length += width + strip.gapWidth;
+    return true;
+}
+
+/* Whether a line's margins must be drawn by themselves: a marker shown,
+ * an active line's own colours, or a fold box that does not fit in the
+ * line's rows and the margin's cell. */
+static bool
+MustDrawAlone(TkText *textPtr, const MarginSide sides[2],
+	const MarginLine &line)
+{
+    TkTextMargin *foldPtr = textPtr->marginByKind[MARGIN_FOLD];
+    int lineFlags = (textPtr->pixelReference < 0) ? 0
+	    : line.linePtr->clientData[textPtr->pixelReference].flags;
+    for (int s = 0; s < 2; s++) {
+	for (TkTextMargin *marginPtr = sides[s].headPtr;
+		marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	    if (!TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
 		continue;
 	    }
-	    if (marginPtr->leftEdgeColor != nullptr) {
-		FillRect(display, pixmap,
-			Tk_GCForColor(marginPtr->leftEdgeColor, pixmap), x, 0,
-			1, height);
+	    if ((lineFlags & marginPtr->markerMask)
+		    || line.linePtr == marginPtr->activeLinePtr) {
+		return true;
 	    }
-	    if (marginPtr->rightEdgeColor != nullptr) {
-		FillRect(display, pixmap,
-			Tk_GCForColor(marginPtr->rightEdgeColor, pixmap),
-			x + width - 1, 0, 1, height);
+	}
+    }
+    return line.foldSymbol != 0 && (line.height < FOLD_BOX_SIZE
+	    || foldPtr->width < FOLD_BOX_SIZE);
+}
+
+/*
+ * TkTextDrawMargins --
+ *	Draw the margins of every display line that has text, starts above
+ *	the text area's bottom and is marked MARGINS_INVALID, straight to
+ *	the window. Changes: those lines' MARGINS_INVALID, lineNumberShown,
+ *	foldSymbolShown and FOLD_HIGHLIGHT.
+ */
+
+void
+TkTextDrawMargins(TkText *textPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    Display *display = textPtr->display;
+    TkTextMargin *numberPtr = textPtr->marginByKind[MARGIN_NUMBER];
+    TkTextMargin *foldPtr = textPtr->marginByKind[MARGIN_FOLD];
+    bool numbersShown = TkTextMarginShown(textPtr, numberPtr, nullptr,
+	    nullptr);
+    bool foldsShown = TkTextMarginShown(textPtr, foldPtr, nullptr, nullptr);
+
+    /* The lines, and where each run of adjacent ones ends. */
+    std::vector<MarginLine> lines;
+    std::vector<size_t> runEnds;
+    DLine *prevPtr = nullptr;
+    for (DLine *dlPtr = dInfoPtr->dLinePtr;
+	    dlPtr != nullptr && dlPtr->y < dInfoPtr->maxY;
+	    dlPtr = dlPtr->nextPtr) {
+	if (dlPtr->chunkPtr == nullptr || !(dlPtr->flags & MARGINS_INVALID)) {
+	    continue;
+	}
+	TkTextLine *linePtr = dlPtr->index.linePtr;
+	MarginLine line = {linePtr, dlPtr->y, dlPtr->height, dlPtr->baseline,
+		dlPtr->flags, -1, 0, false};
+	dlPtr->flags &= ~MARGINS_INVALID;
+	if (numbersShown) {
+	    dlPtr->lineNumberShown = LineNumber(textPtr, linePtr);
+	    if (dlPtr->flags & LINE_START) {
+		line.number = dlPtr->lineNumberShown;
 	    }
-	    marginPtr->drawProc(textPtr, marginPtr, linePtr, pixmap, height,
-		    baseline, dlineFlags);
 	}
-	int copySide = (side == 0) ? MARGINS_COPY_LEFT : MARGINS_COPY_RIGHT;
-	if (copyHeight > 0 && (copySides & copySide)) {
-	    XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin), copyGC,
-		    left, srcY, static_cast<unsigned>(right - left),
-		    static_cast<unsigned>(copyHeight), left, windowY);
+	if (foldsShown) {
+	    line.foldSymbol = dlPtr->foldSymbolShown
+		    = TkTextMarginFoldSymbols(textPtr, linePtr, dlPtr->flags);
+	    if (FoldHighlighted(textPtr, linePtr)) {
+		dlPtr->flags |= FOLD_HIGHLIGHT;
+	    } else {
+		dlPtr->flags &= ~FOLD_HIGHLIGHT;
+	    }
 	}
+	if (!lines.empty() && (prevPtr == nullptr
+		|| prevPtr->nextPtr != dlPtr)) {
+	    runEnds.push_back(lines.size());
+	}
+	lines.push_back(line);
+	prevPtr = dlPtr;
+    }
+    runEnds.push_back(lines.size());
+
+    MarginSide sides[2] = {
+	{textPtr->leftMarginPtr, INT_MAX, INT_MIN, 0},
+	{textPtr->rightMarginPtr, INT_MAX, INT_MIN, 0}
+    };
+    for (MarginSide &side : sides) {
+	for (TkTextMargin *marginPtr = side.headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    int x, width;
+	    if (TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+		side.left = std::min(side.left, x);
+		side.right = std::max(side.right, x + width);
+	    }
+	}
+	if (side.left >= side.right) {
+	    side.left = side.right = 0;
+	}
+    }
+    sides[1].columnX = sides[0].right - sides[0].left;
+    int columnWidth = sides[1].columnX + sides[1].right - sides[1].left;
+    if (lines.empty() || columnWidth <= 0) {
+	return;
+    }
+    int top = lines.front().y;
+    int bottom = std::min(lines.back().y + lines.back().height,
+	    dInfoPtr->maxY);
+    if (bottom <= top) {
+	return;
+    }
+
+    Drawable window = Tk_WindowId(textPtr->tkwin);
+    int depth = Tk_Depth(textPtr->tkwin);
+    bool useColumn = lines.size() >= MIN_COLUMN_LINES;
+    Pixmap column = None;
+    NumberStrip strip;
+    if (useColumn) {
+	column = Tk_GetPixmap(display, window, columnWidth, bottom - top,
+		depth);
+	FillCells(textPtr, sides, nullptr, column, 0, bottom - top, true);
+	strip.gapWidth = Tk_TextWidth(textPtr->tkfont, NUMBER_GAP,
+		static_cast<int>(sizeof(NUMBER_GAP) - 1));
+	strip.chars.assign(NUMBER_GAP);
+	strip.length = strip.gapWidth;
+    }
+
+    /* The column's lines, and the height of the tallest line alone. */
+    FoldRects foldRects;
+    int aloneHeight = 0;
+    for (MarginLine &line : lines) {
+	line.alone = !useColumn || MustDrawAlone(textPtr, sides, line);
+	if (!line.alone && line.number >= 0) {
+	    int x = ColumnX(sides[numberPtr->side], numberPtr);
+	    line.alone = strip.gapWidth < 4 || !AddStripNumber(textPtr,
+		    numberPtr, strip, column, line, x, line.y - top);
+	}
+	if (line.alone) {
+	    aloneHeight = std::max(aloneHeight, line.height);
+	} else if (line.foldSymbol != 0) {
+	    AddFoldSymbol(foldRects, foldPtr, line.foldSymbol,
+		    FoldHighlighted(textPtr, line.linePtr),
+		    ColumnX(sides[foldPtr->side], foldPtr), line.y - top,
+		    line.height);
+	}
+    }
+    if (useColumn) {
+	FlushStrip(textPtr, numberPtr, strip, column);
+	if (foldsShown) {
+	    DrawFoldRects(textPtr, foldPtr, foldRects, column);
+	}
+    }
+
+    if (aloneHeight > 0) {
+	Pixmap pixmap = Tk_GetPixmap(display, window, columnWidth,
+		aloneHeight, depth);
+	for (const MarginLine &line : lines) {
+	    if (!line.alone) {
+		continue;
+	    }
+	    DrawLineAlone(textPtr, sides, line, pixmap);
+	    if (useColumn) {
+		XCopyArea(display, pixmap, column, dInfoPtr->copyGC, 0, 0,
+			static_cast<unsigned>(columnWidth),
+			static_cast<unsigned>(line.height), 0, line.y - top);
+	    } else {
+		CopyToWindow(textPtr, sides, pixmap, line.y, line.y,
+			line.y + line.height);
+	    }
+	}
+	Tk_FreePixmap(display, pixmap);
+    }
+
+    if (useColumn) {
+	size_t first = 0;
+	for (size_t end : runEnds) {
+	    const MarginLine &last = lines[end - 1];
+	    CopyToWindow(textPtr, sides, column, top, lines[first].y,
+		    last.y + last.height);
+	    first = end;
+	}
+	Tk_FreePixmap(display, column);
     }
 }
 
@@ -880,24 +1320,6 @@ TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr)
 {
     *leftPtr = SideWidth(textPtr->leftMarginPtr);
     *rightPtr = SideWidth(textPtr->rightMarginPtr);
-}
-
-/*
- * TkTextMarginsLeftEdge --
- *	The x of the leftmost shown margin left of the text, or -1.
- */
-
-int
-TkTextMarginsLeftEdge(TkText *textPtr)
-{
-    for (TkTextMargin *marginPtr = textPtr->leftMarginPtr;
-	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
-	int x;
-	if (TkTextMarginShown(textPtr, marginPtr, &x, nullptr)) {
-	    return x;
-	}
-    }
-    return -1;
 }
 
 /*
