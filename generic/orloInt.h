@@ -50,6 +50,7 @@ struct TkTextIndex;
 struct TkTextLexer;
 struct TkTextLine;
 struct TkTextMargin;
+struct TkTextMarginPixmaps;
 struct TkTextSegment;
 struct TkTextTag;
 struct TextDInfo;
@@ -705,6 +706,10 @@ struct TkText {
 					 * marker1..marker4. */
     int numAutoMarkerMargins;	/* Symbol margins without -width. */
     int maxMarkerWidth;		/* Widest marker of the widget. */
+    TkTextMarginPixmaps *marginPixmapsPtr;	/* Pixmaps the margins are
+					 * drawn through, kept between
+					 * redisplays; NULL before the
+					 * first. */
     TkTextLine *foldHighlightLine;	/* Line whose fold block is
 					 * highlighted, or NULL. */
     TkTextLine *foldHighlightFirst;	/* First line that carries

@@ -628,11 +628,26 @@ MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
  * a strip and copied from there line by line. A line whose margins could
  * spill out of its own rows or cell (a marker, an active line, a number
  * wider than its cell, a fold box taller or wider than the line or the
- * margin) is drawn alone into a pixmap of its own height and copied in,
- * as are all lines of a redisplay of too few lines to gain from the
- * column.
+ * margin) is drawn alone, at its window x into a pixmap as wide as the
+ * window and its own height, and copied in, as are all lines of a
+ * redisplay of too few lines to gain from the column (those straight to
+ * the window). The pixmaps are kept from one redisplay to the next.
  * ----------------------------------------------------------------------
  */
+
+/* A pixmap kept from one redisplay to the next. */
+struct MarginPixmap {
+    Pixmap pixmap;		/* None: not made yet. */
+    int width, height;
+};
+
+/* The pixmaps the margins are drawn through: the column, the strip of
+ * numbers, and one as wide as the window for a line drawn alone. */
+struct TkTextMarginPixmaps {
+    MarginPixmap column;
+    MarginPixmap strip;
+    MarginPixmap alone;
+};
 
 /* Fewer lines to draw than this are drawn one by one. */
 constexpr int MIN_COLUMN_LINES = 4;
@@ -640,7 +655,7 @@ constexpr int MIN_COLUMN_LINES = 4;
 /* What separates numbers in the strip; a number's copy reaches into it a
  * quarter of its width on either side, so that glyphs spilling past
  * their advance by less than that are kept. */
-static const char NUMBER_GAP[] = "    ";
+static const char NUMBER_GAP[] = "  ";
 
 /* A strip longer than this is drawn and emptied before it takes more. */
 constexpr int MAX_STRIP_LENGTH = 16384;
@@ -653,6 +668,8 @@ struct MarginLine {
     int flags;			/* DLine flags. */
     int number;			/* Shown number, or -1: none. */
     int foldSymbol;		/* Shown fold symbol; 0: none. */
+    int numberX, numberWidth;	/* Column x and advance of the number's
+				 * digits, once placed. */
     bool alone;			/* Drawn by itself. */
 };
 
@@ -691,11 +708,11 @@ ColumnX(const MarginSide &side, TkTextMargin *marginPtr)
 }
 
 /* Copy window rows top .. bottom - 1, as far as they lie in the text
- * area, of each side from drawable, whose row 0 is window row y0, to the
- * window. */
+ * area, of each side from drawable, whose row 0 is window row y0 and
+ * where side s lies dx[s] right of its column x, to the window. */
 static void
 CopyToWindow(TkText *textPtr, const MarginSide sides[2], Drawable drawable,
-	int y0, int top, int bottom)
+	const int dx[2], int y0, int top, int bottom)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     top = std::max(top, dInfoPtr->y);
@@ -706,7 +723,7 @@ CopyToWindow(TkText *textPtr, const MarginSide sides[2], Drawable drawable,
     for (int s = 0; s < 2; s++) {
 	if (sides[s].left < sides[s].right) {
 	    XCopyArea(textPtr->display, drawable, Tk_WindowId(textPtr->tkwin),
-		    dInfoPtr->copyGC, sides[s].columnX, top - y0,
+		    dInfoPtr->copyGC, dx[s] + sides[s].columnX, top - y0,
 		    static_cast<unsigned>(sides[s].right - sides[s].left),
 		    static_cast<unsigned>(bottom - top), sides[s].left, top);
 	}
@@ -731,12 +748,12 @@ FillEdges(TkText *textPtr, TkTextMargin *marginPtr, Drawable drawable,
     }
 }
 
-/* Fill height rows from y of both sides' cells with their backgrounds for
- * linePtr (neighbours of one colour at once), and with their edges when
- * edges is set. */
+/* Fill height rows from y of both sides' cells, side s lying dx[s] right
+ * of its column x, with their backgrounds for linePtr (neighbours of one
+ * colour at once), and with their edges when edges is set. */
 static void
 FillCells(TkText *textPtr, const MarginSide sides[2], TkTextLine *linePtr,
-	Drawable drawable, int y, int height, bool edges)
+	Drawable drawable, const int dx[2], int y, int height, bool edges)
 {
     Display *display = textPtr->display;
     for (int s = 0; s < 2; s++) {
@@ -747,7 +764,7 @@ FillCells(TkText *textPtr, const MarginSide sides[2], TkTextLine *linePtr,
 	    if (!TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
 		continue;
 	    }
-	    int x = ColumnX(sides[s], marginPtr);
+	    int x = dx[s] + ColumnX(sides[s], marginPtr);
 	    XColor *bgColor = MarginBackground(marginPtr, linePtr);
 	    if (bgColor != fillColor || x != fillEnd) {
 		if (fillColor != nullptr) {
@@ -768,31 +785,53 @@ FillCells(TkText *textPtr, const MarginSide sides[2], TkTextLine *linePtr,
 		edges && marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
 	    if (TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
 		FillEdges(textPtr, marginPtr, drawable,
-			ColumnX(sides[s], marginPtr), y, height);
+			dx[s] + ColumnX(sides[s], marginPtr), y, height);
 	    }
 	}
     }
 }
 
-/* Draw every shown margin of one line into drawable, the line's top at
- * row 0, in the column's x: the backgrounds, then each margin's edges and
- * content in display order. */
+/* Draw every shown margin of one line into drawable, as wide as the
+ * window, at their window x and the line's top at row 0 (what spills out
+ * of a cell lands where it would in the window): the backgrounds, then
+ * each margin's edges and content in display order. */
 static void
 DrawLineAlone(TkText *textPtr, const MarginSide sides[2],
 	const MarginLine &line, Drawable drawable)
 {
-    FillCells(textPtr, sides, line.linePtr, drawable, 0, line.height, false);
+    const int dx[2] = {sides[0].left - sides[0].columnX,
+	sides[1].left - sides[1].columnX};
+    FillCells(textPtr, sides, line.linePtr, drawable, dx, 0, line.height,
+	    false);
     for (int s = 0; s < 2; s++) {
 	for (TkTextMargin *marginPtr = sides[s].headPtr;
 		marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
 	    if (TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
-		int x = ColumnX(sides[s], marginPtr);
+		int x = dx[s] + ColumnX(sides[s], marginPtr);
 		FillEdges(textPtr, marginPtr, drawable, x, 0, line.height);
 		marginPtr->drawProc(textPtr, marginPtr, line.linePtr, drawable,
 			x, line.height, line.baseline, line.flags);
 	    }
 	}
     }
+}
+
+/* The pixmap of kept at least width by height pixels, made again (its
+ * contents lost) when it is smaller. Changes: kept. */
+static Pixmap
+KeptPixmap(TkText *textPtr, MarginPixmap &kept, int width, int height)
+{
+    if (kept.pixmap != None && kept.width >= width && kept.height >= height) {
+	return kept.pixmap;
+    }
+    if (kept.pixmap != None) {
+	Tk_FreePixmap(textPtr->display, kept.pixmap);
+    }
+    kept.width = std::max(kept.width, width);
+    kept.height = std::max(kept.height, height);
+    kept.pixmap = Tk_GetPixmap(textPtr->display, Tk_WindowId(textPtr->tkwin),
+	    kept.width, kept.height, Tk_Depth(textPtr->tkwin));
+    return kept.pixmap;
 }
 
 /* Draw the strip's numbers into a pixmap as tall as the tallest line
@@ -802,8 +841,8 @@ DrawStrip(TkText *textPtr, TkTextMargin *marginPtr, const NumberStrip &strip,
 	Drawable column, int ascent, int descent)
 {
     Display *display = textPtr->display;
-    Pixmap pixmap = Tk_GetPixmap(display, Tk_WindowId(textPtr->tkwin),
-	    strip.length, ascent + descent, Tk_Depth(textPtr->tkwin));
+    Pixmap pixmap = KeptPixmap(textPtr, textPtr->marginPixmapsPtr->strip,
+	    strip.length, ascent + descent);
     FillRect(display, pixmap, Tk_GCForColor(marginPtr->bgColor, pixmap), 0,
 	    0, strip.length, ascent + descent);
     Tk_DrawChars(display, pixmap, marginPtr->fgGC, textPtr->tkfont,
@@ -816,7 +855,6 @@ DrawStrip(TkText *textPtr, TkTextMargin *marginPtr, const NumberStrip &strip,
 		+ number.after), static_cast<unsigned>(number.height),
 		number.x - number.before, number.y);
     }
-    Tk_FreePixmap(display, pixmap);
 }
 
 /* Draw the strip's numbers with one text request into a pixmap of the
@@ -842,24 +880,47 @@ FlushStrip(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
     strip.length = strip.gapWidth;
 }
 
-/* Put a line's number into the strip for the column at the line's top
- * row y and cell x; answers false, leaving the strip alone, when the
- * digits would not lie inside the cell between its edges. */
+/* The interior of a margin's cell starting at x, between its edges:
+ * the first column and one past the last, into *leftPtr and *rightPtr. */
+static void
+CellInterior(TkTextMargin *marginPtr, int x, long long *leftPtr,
+	long long *rightPtr)
+{
+    *leftPtr = static_cast<long long>(x)
+	    + (marginPtr->leftEdgeColor != nullptr);
+    *rightPtr = static_cast<long long>(x) + marginPtr->width
+	    - (marginPtr->rightEdgeColor != nullptr);
+}
+
+/* Measure a line's number for the number margin's cell starting at x:
+ * the advance and left edge of its digits go to the line. Answers whether
+ * they lie inside the cell between its edges. */
 static bool
+PlaceNumber(TkText *textPtr, TkTextMargin *marginPtr, MarginLine &line,
+	int x)
+{
+    char digits[TCL_INTEGER_SPACE];
+    int length = FormatNumber(line.number, digits);
+    line.numberWidth = Tk_TextWidth(textPtr->tkfont, digits, length);
+    line.numberX = JustifiedX(marginPtr, x, line.numberWidth);
+    long long inLeft, inRight;
+    CellInterior(marginPtr, x, &inLeft, &inRight);
+    return line.numberX >= inLeft
+	    && static_cast<long long>(line.numberX) + line.numberWidth
+	    <= inRight;
+}
+
+/* Put a line's number, placed inside the cell starting at x, into the
+ * strip for the column at the line's top row y. */
+static void
 AddStripNumber(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
 	Drawable column, const MarginLine &line, int x, int y)
 {
     char digits[TCL_INTEGER_SPACE];
     int length = FormatNumber(line.number, digits);
-    int width = Tk_TextWidth(textPtr->tkfont, digits, length);
-    int textX = JustifiedX(marginPtr, x, width);
-    long long inLeft = static_cast<long long>(x)
-	    + (marginPtr->leftEdgeColor != nullptr);
-    long long inRight = static_cast<long long>(x) + marginPtr->width
-	    - (marginPtr->rightEdgeColor != nullptr);
-    if (textX < inLeft || static_cast<long long>(textX) + width > inRight) {
-	return false;
-    }
+    int width = line.numberWidth, textX = line.numberX;
+    long long inLeft, inRight;
+    CellInterior(marginPtr, x, &inLeft, &inRight);
     if (strip.length + width + strip.gapWidth > MAX_STRIP_LENGTH) {
 	FlushStrip(textPtr, marginPtr, strip, column);
     }
@@ -871,7 +932,6 @@ AddStripNumber(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
     strip.chars.append(digits, static_cast<size_t>(length));
     strip.chars.append(NUMBER_GAP);
     strip.length += width + strip.gapWidth;
-    return true;
 }
 
 /* Whether a line's margins must be drawn by themselves: a marker shown,
@@ -931,7 +991,7 @@ TkTextDrawMargins(TkText *textPtr)
 	}
 	TkTextLine *linePtr = dlPtr->index.linePtr;
 	MarginLine line = {linePtr, dlPtr->y, dlPtr->height, dlPtr->baseline,
-		dlPtr->flags, -1, 0, false};
+		dlPtr->flags, -1, 0, 0, 0, false};
 	dlPtr->flags &= ~MARGINS_INVALID;
 	if (numbersShown) {
 	    dlPtr->lineNumberShown = LineNumber(textPtr, linePtr);
@@ -970,6 +1030,9 @@ TkTextDrawMargins(TkText *textPtr)
 		side.right = std::max(side.right, x + width);
 	    }
 	}
+	/* Only what lies in the window is drawn. */
+	side.left = std::max(side.left, 0);
+	side.right = std::min(side.right, Tk_Width(textPtr->tkwin));
 	if (side.left >= side.right) {
 	    side.left = side.right = 0;
 	}
@@ -979,83 +1042,104 @@ TkTextDrawMargins(TkText *textPtr)
     if (lines.empty() || columnWidth <= 0) {
 	return;
     }
-    int top = lines.front().y;
+    int top = std::max(lines.front().y, dInfoPtr->y);
     int bottom = std::min(lines.back().y + lines.back().height,
 	    dInfoPtr->maxY);
     if (bottom <= top) {
 	return;
     }
 
-    Drawable window = Tk_WindowId(textPtr->tkwin);
-    int depth = Tk_Depth(textPtr->tkwin);
     bool useColumn = lines.size() >= MIN_COLUMN_LINES;
-    Pixmap column = None;
     NumberStrip strip;
     if (useColumn) {
-	column = Tk_GetPixmap(display, window, columnWidth, bottom - top,
-		depth);
-	FillCells(textPtr, sides, nullptr, column, 0, bottom - top, true);
 	strip.gapWidth = Tk_TextWidth(textPtr->tkfont, NUMBER_GAP,
 		static_cast<int>(sizeof(NUMBER_GAP) - 1));
 	strip.chars.assign(NUMBER_GAP);
 	strip.length = strip.gapWidth;
     }
-
-    /* The column's lines, and the height of the tallest line alone. */
-    FoldRects foldRects;
     int aloneHeight = 0;
+    int numberX = numbersShown ? ColumnX(sides[numberPtr->side], numberPtr)
+	    : 0;
     for (MarginLine &line : lines) {
 	line.alone = !useColumn || MustDrawAlone(textPtr, sides, line);
 	if (!line.alone && line.number >= 0) {
-	    int x = ColumnX(sides[numberPtr->side], numberPtr);
-	    line.alone = strip.gapWidth < 4 || !AddStripNumber(textPtr,
-		    numberPtr, strip, column, line, x, line.y - top);
+	    line.alone = strip.gapWidth < 4 || !PlaceNumber(textPtr, numberPtr,
+		    line, numberX);
 	}
 	if (line.alone) {
-	    aloneHeight = std::max(aloneHeight, line.height);
-	} else if (line.foldSymbol != 0) {
-	    AddFoldSymbol(foldRects, foldPtr, line.foldSymbol,
-		    FoldHighlighted(textPtr, line.linePtr),
-		    ColumnX(sides[foldPtr->side], foldPtr), line.y - top,
-		    line.height);
+	    /* Rows below the text area are never shown. */
+	    aloneHeight = std::max(aloneHeight,
+		    std::min(line.height, dInfoPtr->maxY - line.y));
 	}
     }
+
+    if (textPtr->marginPixmapsPtr == nullptr) {
+	textPtr->marginPixmapsPtr = reinterpret_cast<TkTextMarginPixmaps *>(
+		ckalloc(sizeof(TkTextMarginPixmaps)));
+	memset(textPtr->marginPixmapsPtr, 0, sizeof(TkTextMarginPixmaps));
+    }
+    TkTextMarginPixmaps *pixmapsPtr = textPtr->marginPixmapsPtr;
+    static const int inColumn[2] = {0, 0};
+    const int inWindow[2] = {sides[0].left - sides[0].columnX,
+	sides[1].left - sides[1].columnX};
+    FoldRects foldRects;
+    Pixmap column = None;
     if (useColumn) {
+	column = KeptPixmap(textPtr, pixmapsPtr->column, columnWidth,
+		bottom - top);
+	FillCells(textPtr, sides, nullptr, column, inColumn, 0, bottom - top,
+		true);
+	for (const MarginLine &line : lines) {
+	    if (line.alone) {
+		continue;
+	    }
+	    if (line.number >= 0) {
+		AddStripNumber(textPtr, numberPtr, strip, column, line,
+			numberX, line.y - top);
+	    }
+	    if (line.foldSymbol != 0) {
+		AddFoldSymbol(foldRects, foldPtr, line.foldSymbol,
+			FoldHighlighted(textPtr, line.linePtr),
+			ColumnX(sides[foldPtr->side], foldPtr), line.y - top,
+			line.height);
+	    }
+	}
 	FlushStrip(textPtr, numberPtr, strip, column);
 	if (foldsShown) {
 	    DrawFoldRects(textPtr, foldPtr, foldRects, column);
 	}
     }
 
-    if (aloneHeight > 0) {
-	Pixmap pixmap = Tk_GetPixmap(display, window, columnWidth,
-		aloneHeight, depth);
-	for (const MarginLine &line : lines) {
-	    if (!line.alone) {
-		continue;
-	    }
-	    DrawLineAlone(textPtr, sides, line, pixmap);
-	    if (useColumn) {
-		XCopyArea(display, pixmap, column, dInfoPtr->copyGC, 0, 0,
-			static_cast<unsigned>(columnWidth),
-			static_cast<unsigned>(line.height), 0, line.y - top);
-	    } else {
-		CopyToWindow(textPtr, sides, pixmap, line.y, line.y,
-			line.y + line.height);
+    Pixmap lonePixmap = (aloneHeight > 0) ? KeptPixmap(textPtr,
+	    pixmapsPtr->alone, Tk_Width(textPtr->tkwin), aloneHeight) : None;
+    for (const MarginLine &line : lines) {
+	if (!line.alone) {
+	    continue;
+	}
+	DrawLineAlone(textPtr, sides, line, lonePixmap);
+	if (!useColumn) {
+	    CopyToWindow(textPtr, sides, lonePixmap, inWindow, line.y, line.y,
+		    line.y + line.height);
+	    continue;
+	}
+	for (const MarginSide &side : sides) {
+	    if (side.left < side.right) {
+		XCopyArea(display, lonePixmap, column, dInfoPtr->copyGC,
+			side.left, 0, static_cast<unsigned>(side.right
+			- side.left), static_cast<unsigned>(line.height),
+			side.columnX, line.y - top);
 	    }
 	}
-	Tk_FreePixmap(display, pixmap);
     }
 
     if (useColumn) {
 	size_t first = 0;
 	for (size_t end : runEnds) {
 	    const MarginLine &last = lines[end - 1];
-	    CopyToWindow(textPtr, sides, column, top, lines[first].y,
-		    last.y + last.height);
+	    CopyToWindow(textPtr, sides, column, inColumn, top,
+		    lines[first].y, last.y + last.height);
 	    first = end;
 	}
-	Tk_FreePixmap(display, column);
     }
 }
 
@@ -1234,8 +1318,9 @@ TkTextCreateMargins(TkText *textPtr)
 
 /*
  * TkTextFreeMargins --
- *	Release the margins of a widget being destroyed; a widget whose
- *	margins were never made has nothing to free.
+ *	Release the margins of a widget being destroyed and the pixmaps they
+ *	were drawn through; a widget whose margins were never made has
+ *	nothing to free.
  */
 
 void
@@ -1248,6 +1333,17 @@ TkTextFreeMargins(TkText *textPtr)
 	textPtr->marginByKind[kind] = textPtr->marginOrder[kind] = nullptr;
     }
     textPtr->leftMarginPtr = textPtr->rightMarginPtr = nullptr;
+    TkTextMarginPixmaps *pixmapsPtr = textPtr->marginPixmapsPtr;
+    if (pixmapsPtr != nullptr) {
+	for (MarginPixmap *keptPtr : {&pixmapsPtr->column, &pixmapsPtr->strip,
+		&pixmapsPtr->alone}) {
+	    if (keptPtr->pixmap != None) {
+		Tk_FreePixmap(textPtr->display, keptPtr->pixmap);
+	    }
+	}
+	ckfree(reinterpret_cast<char *>(pixmapsPtr));
+	textPtr->marginPixmapsPtr = nullptr;
+    }
 }
 
 /* Measure the margins of one side list and place the visible ones side
