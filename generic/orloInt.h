@@ -1400,6 +1400,17 @@ void TkTextFreeLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr);
 TkTextLineMarker *TkTextLineMarkerAt(TkText *textPtr, int markerIndex,
 	TkTextLine *linePtr);
 int TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr);
+/* Where a marker goes in its margin's cell. */
+struct TkTextMarkerPlace {
+    int x;			/* Left edge. */
+    int width, height;		/* Size of the image or bitmap; width of the
+				 * text as justified. */
+    const char *string;		/* The text's bytes that fit, or NULL. */
+    int numBytes;		/* Their count; 0 for an image or bitmap. */
+    int advance;		/* Their advance. */
+};
+int TkTextPlaceLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	int justify, int padX, int x, int width, TkTextMarkerPlace *placePtr);
 void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	TkTextLine *linePtr, Drawable drawable, GC gc, int justify, int padX,
 	int x, int width, int height, int baseline);

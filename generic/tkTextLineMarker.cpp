@@ -493,20 +493,21 @@ TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr)
 }
 
 /*
- * TkTextDrawLineMarker --
- *	Draw a marker into the margin cell x .. x + width - 1 of a display
- *	line of the given height whose top is drawable row 0: an image or a
- *	bitmap centred vertically, or the text that fits between the paddings
- *	at the baseline in gc. justify: 0 left, 1 right, 2 center.
+ * TkTextPlaceLineMarker --
+ *	Where a marker goes in the margin cell x .. x + width - 1, into
+ *	*placePtr: the size of its image or bitmap, or the bytes of its text
+ *	that fit between the paddings and their advance, and the left edge
+ *	by justify (0 left, 1 right, 2 center). Answers 0 when there is
+ *	nothing to draw.
  */
 
-void
-TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
-	TkTextLine * /*linePtr*/, Drawable drawable, GC gc, int justify,
-	int padX, int x, int width, int height, int baseline)
+int
+TkTextPlaceLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	int justify, int padX, int x, int width, TkTextMarkerPlace *placePtr)
 {
-    int w = 0, h = 0, numBytes = 0;
-    const char *string = nullptr;
+    int w = 0, h = 0;
+    placePtr->string = nullptr;
+    placePtr->numBytes = 0;
 
     if (markerPtr->image != nullptr) {
 	Tk_SizeOfImage(markerPtr->image, &w, &h);
@@ -515,17 +516,19 @@ TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
     } else if (markerPtr->textPtr != nullptr) {
 	int room = TkTextClampInt(static_cast<long long>(width)
 		- 2 * static_cast<long long>(padX));
-	numBytes = FitMarkerText(textPtr, markerPtr, room, &string, &w);
-	if (numBytes == 0) {
-	    return;
+	placePtr->numBytes = FitMarkerText(textPtr, markerPtr, room,
+		&placePtr->string, &w);
+	if (placePtr->numBytes == 0) {
+	    return 0;
 	}
+	placePtr->advance = w;
 	int length;
 	Tcl_GetStringFromObj(markerPtr->textPtr, &length);
-	if (numBytes < length) {
+	if (placePtr->numBytes < length) {
 	    w = room;
 	}
     } else {
-	return;
+	return 0;
     }
 
     long long left;
@@ -544,7 +547,31 @@ TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	left = 0;
 	break;
     }
-    int xPos = TkTextClampInt(left);
+    placePtr->x = TkTextClampInt(left);
+    placePtr->width = w;
+    placePtr->height = h;
+    return 1;
+}
+
+/*
+ * TkTextDrawLineMarker --
+ *	Draw a marker into the margin cell x .. x + width - 1 of a display
+ *	line of the given height whose top is drawable row 0: an image or a
+ *	bitmap centred vertically, or the text that fits between the paddings
+ *	at the baseline in gc. justify: 0 left, 1 right, 2 center.
+ */
+
+void
+TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	TkTextLine * /*linePtr*/, Drawable drawable, GC gc, int justify,
+	int padX, int x, int width, int height, int baseline)
+{
+    TkTextMarkerPlace place;
+    if (!TkTextPlaceLineMarker(textPtr, markerPtr, justify, padX, x, width,
+	    &place)) {
+	return;
+    }
+    int xPos = place.x, w = place.width, h = place.height;
 
     if (markerPtr->image != nullptr) {
 	Tk_RedrawImage(markerPtr->image, 0, 0, w, h, drawable, xPos,
@@ -560,8 +587,8 @@ TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 		yPos, 1);
 	Tk_FreeGC(textPtr->display, bitmapGC);
     } else {
-	Tk_DrawChars(textPtr->display, drawable, gc, textPtr->tkfont, string,
-		numBytes, xPos, baseline);
+	Tk_DrawChars(textPtr->display, drawable, gc, textPtr->tkfont,
+		place.string, place.numBytes, xPos, baseline);
     }
 }
 

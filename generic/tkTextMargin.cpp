@@ -624,11 +624,12 @@ MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
  * first line to draw to the last; each run of adjacent lines is then
  * copied to the window by one request per side. Backgrounds and edges
  * are filled once down the column, the fold symbols of all lines drawn
- * by a few requests, and the line numbers drawn by one text request into
- * a strip and copied from there line by line. A line whose margins could
- * spill out of its own rows or cell (a marker, an active line, a number
- * wider than its cell, a fold box taller or wider than the line or the
- * margin) is drawn alone, at its window x into a pixmap as wide as the
+ * by a few requests, and the line numbers and text markers drawn by one
+ * text request per colour into a strip and copied from there line by
+ * line. A line whose margins could spill out of its own rows or cell (an
+ * image or bitmap marker, an active line, a number or marker wider than
+ * its cell, a fold box taller or wider than the line or the margin) is
+ * drawn alone, at its window x into a pixmap as wide as the
  * window and its own height, and copied in, as are all lines of a
  * redisplay of too few lines to gain from the column (those straight to
  * the window). The pixmaps are kept from one redisplay to the next.
@@ -652,10 +653,10 @@ struct TkTextMarginPixmaps {
 /* Fewer lines to draw than this are drawn one by one. */
 constexpr int MIN_COLUMN_LINES = 4;
 
-/* What separates numbers in the strip; a number's copy reaches into it a
+/* What separates texts in a strip; a text's copy reaches into it a
  * quarter of its width on either side, so that glyphs spilling past
  * their advance by less than that are kept. */
-static const char NUMBER_GAP[] = "  ";
+static const char STRIP_GAP[] = "  ";
 
 /* A strip longer than this is drawn and emptied before it takes more. */
 constexpr int MAX_STRIP_LENGTH = 16384;
@@ -673,23 +674,26 @@ struct MarginLine {
     bool alone;			/* Drawn by itself. */
 };
 
-/* A number waiting in the strip. */
-struct StripNumber {
-    int stripX;			/* Left of its digits in the strip. */
+/* A text waiting in a strip. */
+struct StripText {
+    int stripX;			/* Left of its characters in the strip. */
     int width;			/* Their advance. */
-    int x, y;			/* Where the digits go in the column, the
-				 * line's top row. */
+    int x, y;			/* Where they go in the column, the line's
+				 * top row. */
     int before, after;		/* Pixels copied left and right of them. */
     int height, baseline;	/* The line's. */
 };
 
-/* The numbers of the lines drawn in the column, as one text. */
-struct NumberStrip {
-    std::string chars;		/* NUMBER_GAP, then each number and
-				 * NUMBER_GAP. */
-    std::vector<StripNumber> numbers;
-    int length = 0;		/* Advance of chars. */
-    int gapWidth = 0;		/* Advance of NUMBER_GAP. */
+/* Texts of one colour on one background for the lines drawn in the
+ * column, as one text. */
+struct TextStrip {
+    GC gc;
+    XColor *bgColor;
+    std::string chars;		/* STRIP_GAP, then each text and
+				 * STRIP_GAP. */
+    std::vector<StripText> texts;
+    int length;			/* Advance of chars. */
+    int gapWidth;		/* Advance of STRIP_GAP. */
 };
 
 /* The placement of the shown margins of one side in the column. */
@@ -834,50 +838,66 @@ KeptPixmap(TkText *textPtr, MarginPixmap &kept, int width, int height)
     return kept.pixmap;
 }
 
-/* Draw the strip's numbers into a pixmap as tall as the tallest line
+/* Draw the strip's texts into a pixmap as tall as the tallest line
  * above and below the baseline, and copy each to the column. */
 static void
-DrawStrip(TkText *textPtr, TkTextMargin *marginPtr, const NumberStrip &strip,
-	Drawable column, int ascent, int descent)
+DrawStrip(TkText *textPtr, const TextStrip &strip, Drawable column,
+	int ascent, int descent)
 {
     Display *display = textPtr->display;
     Pixmap pixmap = KeptPixmap(textPtr, textPtr->marginPixmapsPtr->strip,
 	    strip.length, ascent + descent);
-    FillRect(display, pixmap, Tk_GCForColor(marginPtr->bgColor, pixmap), 0,
-	    0, strip.length, ascent + descent);
-    Tk_DrawChars(display, pixmap, marginPtr->fgGC, textPtr->tkfont,
+    FillRect(display, pixmap, Tk_GCForColor(strip.bgColor, pixmap), 0, 0,
+	    strip.length, ascent + descent);
+    Tk_DrawChars(display, pixmap, strip.gc, textPtr->tkfont,
 	    strip.chars.data(), static_cast<int>(strip.chars.size()), 0,
 	    ascent);
-    for (const StripNumber &number : strip.numbers) {
+    for (const StripText &text : strip.texts) {
 	XCopyArea(display, pixmap, column, textPtr->dInfoPtr->copyGC,
-		number.stripX - number.before, ascent - number.baseline,
-		static_cast<unsigned>(number.before + number.width
-		+ number.after), static_cast<unsigned>(number.height),
-		number.x - number.before, number.y);
+		text.stripX - text.before, ascent - text.baseline,
+		static_cast<unsigned>(text.before + text.width + text.after),
+		static_cast<unsigned>(text.height), text.x - text.before,
+		text.y);
     }
 }
 
-/* Draw the strip's numbers with one text request into a pixmap of the
- * number margin's background and copy each to its place in the column;
- * the strip is emptied. */
+/* Draw the strip's texts with one text request into a pixmap of its
+ * background and copy each to its place in the column; the strip is
+ * emptied. */
 static void
-FlushStrip(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
-	Drawable column)
+FlushStrip(TkText *textPtr, TextStrip &strip, Drawable column)
 {
-    if (strip.numbers.empty()) {
+    if (strip.texts.empty()) {
 	return;
     }
     int ascent = 0, descent = 0;
-    for (const StripNumber &number : strip.numbers) {
-	ascent = std::max(ascent, number.baseline);
-	descent = std::max(descent, number.height - number.baseline);
+    for (const StripText &text : strip.texts) {
+	ascent = std::max(ascent, text.baseline);
+	descent = std::max(descent, text.height - text.baseline);
     }
     if (ascent + descent > 0) {
-	DrawStrip(textPtr, marginPtr, strip, column, ascent, descent);
+	DrawStrip(textPtr, strip, column, ascent, descent);
     }
-    strip.chars.assign(NUMBER_GAP);
-    strip.numbers.clear();
+    strip.chars.assign(STRIP_GAP);
+    strip.texts.clear();
     strip.length = strip.gapWidth;
+}
+
+/* The strip of gc on bgColor in strips, added when missing. strips holds
+ * room for one per margin, so that none moves. */
+static TextStrip &
+StripFor(TkText *textPtr, std::vector<TextStrip> &strips, GC gc,
+	XColor *bgColor)
+{
+    for (TextStrip &strip : strips) {
+	if (strip.gc == gc && strip.bgColor == bgColor) {
+	    return strip;
+	}
+    }
+    int gapWidth = Tk_TextWidth(textPtr->tkfont, STRIP_GAP,
+	    static_cast<int>(sizeof(STRIP_GAP) - 1));
+    strips.push_back({gc, bgColor, STRIP_GAP, {}, gapWidth, gapWidth});
+    return strips.back();
 }
 
 /* The interior of a margin's cell starting at x, between its edges:
@@ -892,6 +912,18 @@ CellInterior(TkTextMargin *marginPtr, int x, long long *leftPtr,
 	    - (marginPtr->rightEdgeColor != nullptr);
 }
 
+/* Whether text at textX of the given advance lies inside the margin's
+ * cell starting at x, between its edges, and is short enough for a
+ * strip. */
+static bool
+TextFits(TkTextMargin *marginPtr, int x, int textX, int advance)
+{
+    long long inLeft, inRight;
+    CellInterior(marginPtr, x, &inLeft, &inRight);
+    return advance <= MAX_STRIP_LENGTH / 4 && textX >= inLeft
+	    && static_cast<long long>(textX) + advance <= inRight;
+}
+
 /* Measure a line's number for the number margin's cell starting at x:
  * the advance and left edge of its digits go to the line. Answers whether
  * they lie inside the cell between its edges. */
@@ -903,61 +935,105 @@ PlaceNumber(TkText *textPtr, TkTextMargin *marginPtr, MarginLine &line,
     int length = FormatNumber(line.number, digits);
     line.numberWidth = Tk_TextWidth(textPtr->tkfont, digits, length);
     line.numberX = JustifiedX(marginPtr, x, line.numberWidth);
-    long long inLeft, inRight;
-    CellInterior(marginPtr, x, &inLeft, &inRight);
-    return line.numberX >= inLeft
-	    && static_cast<long long>(line.numberX) + line.numberWidth
-	    <= inRight;
+    return TextFits(marginPtr, x, line.numberX, line.numberWidth);
 }
 
-/* Put a line's number, placed inside the cell starting at x, into the
- * strip for the column at the line's top row y. */
+/* Put numBytes of chars, of the given advance, placed at textX inside the
+ * margin's cell starting at x, into the strip for the column at the
+ * line's top row y. */
 static void
-AddStripNumber(TkText *textPtr, TkTextMargin *marginPtr, NumberStrip &strip,
-	Drawable column, const MarginLine &line, int x, int y)
+AddStripText(TkText *textPtr, TkTextMargin *marginPtr, TextStrip &strip,
+	Drawable column, const MarginLine &line, int x, int y,
+	const char *chars, int numBytes, int textX, int advance)
 {
-    char digits[TCL_INTEGER_SPACE];
-    int length = FormatNumber(line.number, digits);
-    int width = line.numberWidth, textX = line.numberX;
     long long inLeft, inRight;
     CellInterior(marginPtr, x, &inLeft, &inRight);
-    if (strip.length + width + strip.gapWidth > MAX_STRIP_LENGTH) {
-	FlushStrip(textPtr, marginPtr, strip, column);
+    if (strip.length + advance + strip.gapWidth > MAX_STRIP_LENGTH) {
+	FlushStrip(textPtr, strip, column);
     }
     int reach = strip.gapWidth / 4;
-    strip.numbers.push_back({strip.length, width, textX, y,
+    strip.texts.push_back({strip.length, advance, textX, y,
 	    static_cast<int>(std::min<long long>(reach, textX - inLeft)),
 	    static_cast<int>(std::min<long long>(reach,
-	    inRight - textX - width)), line.height, line.baseline});
-    strip.chars.append(digits, static_cast<size_t>(length));
-    strip.chars.append(NUMBER_GAP);
-    strip.length += width + strip.gapWidth;
+	    inRight - textX - advance)), line.height, line.baseline});
+    strip.chars.append(chars, static_cast<size_t>(numBytes));
+    strip.chars.append(STRIP_GAP);
+    strip.length += advance + strip.gapWidth;
 }
 
-/* Whether a line's margins must be drawn by themselves: a marker shown,
- * an active line's own colours, or a fold box that does not fit in the
- * line's rows and the margin's cell. */
+/* The marker a shown symbol margin shows beside a line, placed in its
+ * cell starting at x: answers 0 for none, 1 for text that lies inside
+ * the cell between its edges, -1 for a marker to draw alone (an image, a
+ * bitmap, text that spills). */
+static int
+PlaceMarker(TkText *textPtr, TkTextMargin *marginPtr, const MarginLine &line,
+	int x, TkTextMarkerPlace *placePtr)
+{
+    if (!(line.flags & LINE_START) || textPtr->pixelReference < 0
+	    || !(line.linePtr->clientData[textPtr->pixelReference].flags
+	    & marginPtr->markerMask)) {
+	return 0;
+    }
+    TkTextLineMarker *markerPtr = TkTextLineMarkerAt(textPtr,
+	    marginPtr->markerIndex, line.linePtr);
+    if (!TkTextPlaceLineMarker(textPtr, markerPtr, marginPtr->justify,
+	    marginPtr->padX, x, marginPtr->width, placePtr)) {
+	return 0;
+    }
+    return (placePtr->numBytes > 0
+	    && TextFits(marginPtr, x, placePtr->x, placePtr->advance)) ? 1 : -1;
+}
+
+/* Whether a line's margins must be drawn by themselves: an active line's
+ * own colours, a marker that is no text inside its cell, a fold box that
+ * does not fit in the line's rows and the margin's cell. */
 static bool
 MustDrawAlone(TkText *textPtr, const MarginSide sides[2],
 	const MarginLine &line)
 {
     TkTextMargin *foldPtr = textPtr->marginByKind[MARGIN_FOLD];
-    int lineFlags = (textPtr->pixelReference < 0) ? 0
-	    : line.linePtr->clientData[textPtr->pixelReference].flags;
     for (int s = 0; s < 2; s++) {
-	for (TkTextMargin *marginPtr = sides[s].headPtr;
-		marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	const MarginSide &side = sides[s];
+	for (TkTextMargin *marginPtr = side.headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
 	    if (!TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)) {
 		continue;
 	    }
-	    if ((lineFlags & marginPtr->markerMask)
-		    || line.linePtr == marginPtr->activeLinePtr) {
+	    TkTextMarkerPlace place;
+	    if (line.linePtr == marginPtr->activeLinePtr
+		    || (marginPtr->markerIndex >= 0 && PlaceMarker(textPtr,
+		    marginPtr, line, ColumnX(side, marginPtr), &place) < 0)) {
 		return true;
 	    }
 	}
     }
     return line.foldSymbol != 0 && (line.height < FOLD_BOX_SIZE
 	    || foldPtr->width < FOLD_BOX_SIZE);
+}
+
+/* Put the text markers the shown symbol margins show beside a line
+ * drawn in the column into the strips, at the line's top row y. */
+static void
+AddMarkerTexts(TkText *textPtr, const MarginSide sides[2],
+	std::vector<TextStrip> &strips, Drawable column,
+	const MarginLine &line, int y)
+{
+    for (int s = 0; s < 2; s++) {
+	const MarginSide &side = sides[s];
+	for (TkTextMargin *marginPtr = side.headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    TkTextMarkerPlace place;
+	    int x = ColumnX(side, marginPtr);
+	    if (marginPtr->markerIndex >= 0
+		    && TkTextMarginShown(textPtr, marginPtr, nullptr, nullptr)
+		    && PlaceMarker(textPtr, marginPtr, line, x, &place) > 0) {
+		AddStripText(textPtr, marginPtr, StripFor(textPtr, strips,
+			marginPtr->fgGC, marginPtr->bgColor), column, line, x,
+			y, place.string, place.numBytes, place.x,
+			place.advance);
+	    }
+	}
+    }
 }
 
 /*
@@ -1049,22 +1125,16 @@ TkTextDrawMargins(TkText *textPtr)
 	return;
     }
 
-    bool useColumn = lines.size() >= MIN_COLUMN_LINES;
-    NumberStrip strip;
-    if (useColumn) {
-	strip.gapWidth = Tk_TextWidth(textPtr->tkfont, NUMBER_GAP,
-		static_cast<int>(sizeof(NUMBER_GAP) - 1));
-	strip.chars.assign(NUMBER_GAP);
-	strip.length = strip.gapWidth;
-    }
+    bool useColumn = lines.size() >= MIN_COLUMN_LINES
+	    && Tk_TextWidth(textPtr->tkfont, STRIP_GAP,
+	    static_cast<int>(sizeof(STRIP_GAP) - 1)) >= 4;
     int aloneHeight = 0;
     int numberX = numbersShown ? ColumnX(sides[numberPtr->side], numberPtr)
 	    : 0;
     for (MarginLine &line : lines) {
 	line.alone = !useColumn || MustDrawAlone(textPtr, sides, line);
 	if (!line.alone && line.number >= 0) {
-	    line.alone = strip.gapWidth < 4 || !PlaceNumber(textPtr, numberPtr,
-		    line, numberX);
+	    line.alone = !PlaceNumber(textPtr, numberPtr, line, numberX);
 	}
 	if (line.alone) {
 	    /* Rows below the text area are never shown. */
@@ -1089,14 +1159,22 @@ TkTextDrawMargins(TkText *textPtr)
 		bottom - top);
 	FillCells(textPtr, sides, nullptr, column, inColumn, 0, bottom - top,
 		true);
+	std::vector<TextStrip> strips;
+	strips.reserve(TEXT_NUM_MARGINS);
 	for (const MarginLine &line : lines) {
 	    if (line.alone) {
 		continue;
 	    }
 	    if (line.number >= 0) {
-		AddStripNumber(textPtr, numberPtr, strip, column, line,
-			numberX, line.y - top);
+		char digits[TCL_INTEGER_SPACE];
+		int length = FormatNumber(line.number, digits);
+		AddStripText(textPtr, numberPtr, StripFor(textPtr, strips,
+			numberPtr->fgGC, numberPtr->bgColor), column, line,
+			numberX, line.y - top, digits, length, line.numberX,
+			line.numberWidth);
 	    }
+	    AddMarkerTexts(textPtr, sides, strips, column, line,
+		    line.y - top);
 	    if (line.foldSymbol != 0) {
 		AddFoldSymbol(foldRects, foldPtr, line.foldSymbol,
 			FoldHighlighted(textPtr, line.linePtr),
@@ -1104,7 +1182,9 @@ TkTextDrawMargins(TkText *textPtr)
 			line.height);
 	    }
 	}
-	FlushStrip(textPtr, numberPtr, strip, column);
+	for (TextStrip &strip : strips) {
+	    FlushStrip(textPtr, strip, column);
+	}
 	if (foldsShown) {
 	    DrawFoldRects(textPtr, foldPtr, foldRects, column);
 	}
