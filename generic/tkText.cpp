@@ -443,6 +443,7 @@ DestroyText(TkText *textPtr)
     TkTextLineMarkersFree(textPtr);
     TkTextFreeDInfo(textPtr);
     textPtr->dInfoPtr = nullptr;
+    TkTextFreeWindowClients(textPtr);
 
     if (sharedTextPtr->peers == textPtr) {
 	sharedTextPtr->peers = textPtr->next;
@@ -497,6 +498,7 @@ DestroyText(TkText *textPtr)
     if (textPtr->refCount == 0) {
 	ckfree(textPtr);
     }
+    TkTextFinishWindowRelease();
 }
 
 /*
@@ -588,7 +590,10 @@ TextFetchSelection(ClientData clientData, int offset, char *buffer,
     if (offset == 0) {
 	TkTextMakeByteIndex(tree, textPtr, 0, 0, &textPtr->selIndex);
 	textPtr->abortSelections = 0;
-    } else if (textPtr->abortSelections) {
+	textPtr->selEpoch = TkBTreeEpoch(tree);
+    } else if (textPtr->abortSelections
+	    || textPtr->selEpoch != TkBTreeEpoch(tree)) {
+	/* Any change may have moved the text under selIndex. */
 	return 0;
     }
 
@@ -1249,7 +1254,7 @@ static const TextSubcommand textSubcommands[] = {
     {"get",		3, -1,	"?-displaychars? ?--? index1 ?index2 ...?",
 	    TextGetCmd},
     {"identify",	4, 4,	"x y",		TextIdentifyCmd},
-    {"image",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"image",		2, -1,	nullptr,	TkTextImageCmd},
     {"index",		3, 3,	"index",	TextIndexCmd},
     {"insert",		4, -1,	"index chars ?tagList chars tagList ...?",
 	    TkTextInsertCmd},
@@ -1271,7 +1276,7 @@ static const TextSubcommand textSubcommands[] = {
     {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
     {"togglecontraction", 3, 3,	"index",	TextNotAvailableCmd},
-    {"window",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"window",		2, -1,	nullptr,	TkTextWindowCmd},
     {"xview",		2, -1,	nullptr,	TkTextXviewCmd},
     {"yview",		2, -1,	nullptr,	TkTextYviewCmd},
     {nullptr,		0, 0,	nullptr,	nullptr}
@@ -1311,6 +1316,16 @@ TextWidgetObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 2, objv, cmd.usage);
 	return TCL_ERROR;
     }
-    TextHold hold(textPtr);
-    return cmd.proc(textPtr, interp, objc, objv);
+    int code;
+    {
+	TextHold hold(textPtr);
+	code = cmd.proc(textPtr, interp, objc, objv);
+    }
+
+    /* Windows the command released go now that it is complete; their
+     * bindings must not replace its result. */
+    TkTextObjRef resultObj(Tcl_GetObjResult(interp));
+    TkTextFinishWindowRelease();
+    Tcl_SetObjResult(interp, resultObj.get());
+    return code;
 }

@@ -1080,8 +1080,9 @@ BadIndex(Tcl_Interp *interp, const char *string)
 /*
  * ParseBase --
  *	The base form at start (tag bounds already tried): a point, a
- *	line.char, "end", a mark or an embedded image. Answers where the
- *	modifiers begin, or NULL when the base is not an index. *canCachePtr
+ *	line.char, an embedded window, "end", a mark or an embedded image.
+ *	Answers where the modifiers begin, or NULL when the base is not an
+ *	index. *canCachePtr
  *	is set for the forms that do not depend on marks or the window.
  *	Changes: *indexPtr; start is cut and restored in place.
  */
@@ -1149,12 +1150,15 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
     bool found = false;
 
     *end = '\0';
-    if (start[0] == 'e' && WordIsPrefix(start, length, "end", 1)) {
+    if (start[0] == '.' && TkTextWindowIndex(textPtr, start, indexPtr)) {
+	found = true;
+    } else if (start[0] == 'e' && WordIsPrefix(start, length, "end", 1)) {
 	TkTextMakeByteIndex(tree, textPtr, TkBTreeNumLines(tree, textPtr), 0,
 		indexPtr);
 	*canCachePtr = 1;
 	found = true;
-    } else if (TkTextMarkNameToIndex(textPtr, start, indexPtr) == TCL_OK) {
+    } else if (TkTextMarkNameToIndex(textPtr, start, indexPtr) == TCL_OK
+	    || TkTextImageIndex(textPtr, start, indexPtr)) {
 	found = true;
     }
     *end = saved;
