@@ -311,6 +311,26 @@ CanEmbed(TkText *textPtr, Tk_Window tkwin)
     return false;
 }
 
+/*
+ * ShownInDocument --
+ *	Whether some client of the document shows tkwin: a window taken by
+ *	another client of the same document keeps its table entry.
+ */
+static bool
+ShownInDocument(TkSharedText *sharedTextPtr, Tk_Window tkwin)
+{
+    for (TkTextEmbWindow *ewPtr = sharedTextPtr->windowList;
+	    ewPtr != nullptr; ewPtr = ewPtr->nextPtr) {
+	for (TkTextEmbWindowClient *clientPtr = ewPtr->clients;
+		clientPtr != nullptr; clientPtr = clientPtr->next) {
+	    if (clientPtr->tkwin == tkwin) {
+		return true;
+	    }
+	}
+    }
+    return false;
+}
+
 /* Drop windowTable's entry for tkwin when it names this segment. */
 static void
 ForgetTableEntry(TkTextEmbWindow *ewPtr, Tk_Window tkwin)
@@ -804,10 +824,12 @@ EmbWinLostSlaveProc(ClientData clientData, Tk_Window tkwin) noexcept
     if (clientPtr->tkwin != tkwin) {
 	return;
     }
-    ForgetTableEntry(ewPtr, tkwin);
+    clientPtr->tkwin = nullptr;
+    if (!ShownInDocument(ewPtr->sharedTextPtr, tkwin)) {
+	ForgetTableEntry(ewPtr, tkwin);
+    }
     Tk_DeleteEventHandler(tkwin, StructureNotifyMask, EmbWinStructureProc,
 	    clientPtr);
-    clientPtr->tkwin = nullptr;
     if (ewPtr->tkwin == tkwin) {
 	ewPtr->tkwin = nullptr;
     }
