@@ -2,8 +2,9 @@
 #
 #	Editing a large file, side by side with Tk's text widget: loading
 #	200,000 lines with one insert, 20,000 one-character insertions at
-#	random places, 20,000 "index" calls with a modifier, 10,000 deletions
-#	and one "get 1.0 end", each followed by "update idletasks". Prints the
+#	random places, 20,000 "index" calls with a modifier, 10,000 deletions,
+#	one "get 1.0 end" and 20,000 insertions of one undo group each on an
+#	undo stack held at 8,000 groups, each followed by "update idletasks". Prints the
 #	time of each in milliseconds (best of the runs) and orlo's time as a
 #	multiple of Tk's, then the resident memory the loaded file adds to a
 #	fresh process for each widget kind.
@@ -112,18 +113,21 @@ set rows {
 	{foreach i $deletes {.w delete $i}}
     "get 1.0 end"		{.w insert end $text}
 	{.w get 1.0 end}
+    "20,000 undo groups, -maxundo 8000"
+	{.w insert end $text; .w configure -undo 1 -maxundo 8000}
+	{foreach i $inserts {.w insert $i x; .w edit separator}}
 }
 
-puts [format "%-24s %10s %10s %8s" operation "Tk ms" "orlo ms" ratio]
+puts [format "%-34s %10s %10s %8s" operation "Tk ms" "orlo ms" ratio]
 foreach {name setup script} $rows {
     set tk [Best text $setup $script]
     set orlo [Best orlo $setup $script]
-    puts [format "%-24s %10.1f %10.1f %8.2f" $name $tk $orlo \
+    puts [format "%-34s %10.1f %10.1f %8.2f" $name $tk $orlo \
 	    [expr {$orlo / $tk}]]
 }
 
 set tkKB [exec [info nameofexecutable] [info script] memory text]
 set orloKB [exec [info nameofexecutable] [info script] memory orlo]
-puts [format "%-24s %10d %10d %8.2f" "resident KB of the file" $tkKB \
+puts [format "%-34s %10d %10d %8.2f" "resident KB of the file" $tkKB \
 	$orloKB [expr {double($orloKB) / $tkKB}]]
 exit 0

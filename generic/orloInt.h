@@ -459,10 +459,10 @@ typedef int TkUndoProc(Tcl_Interp *interp, ClientData clientData,
 struct TkUndoSubAtom {
     Tcl_Command command;	/* Command whose full name prefixes the
 				 * script, or NULL. */
-    TkUndoProc *funcPtr;	/* Callback step, or NULL for a script. */
-    ClientData clientData;	/* First argument of funcPtr. */
+    TkUndoProc *callbackProc;	/* Callback step, or NULL for a script. */
+    ClientData clientData;	/* First argument of callbackProc. */
     Tcl_Obj *action;		/* Callback argument or script (held). */
-    TkUndoSubAtom *next;	/* Next step; steps run in list order. */
+    TkUndoSubAtom *nextPtr;	/* Next step; steps run in list order. */
 };
 
 enum TkUndoAtomType : int { TK_UNDO_SEPARATOR, TK_UNDO_ACTION };
@@ -472,16 +472,29 @@ struct TkUndoAtom {
     TkUndoAtomType type;	/* Separator or action. */
     TkUndoSubAtom *apply;	/* Steps performing the action (redo). */
     TkUndoSubAtom *revert;	/* Steps reversing it (undo). */
-    TkUndoAtom *next;		/* Next, older element. */
+    TkUndoAtom *nextPtr;	/* Next, older element. */
+    TkUndoAtom *prevPtr;	/* Newer element; NULL at the top. */
+};
+
+/*
+ * The undo or the redo list. Both ends are known, so that the depth limit
+ * drops the oldest groups from the bottom without walking the list.
+ */
+struct TkUndoList {
+    TkUndoAtom *topPtr;		/* Most recent element, or NULL. */
+    TkUndoAtom *bottomPtr;	/* Oldest element, or NULL. */
+    int numSeparators;		/* Separators on the list. */
 };
 
 /* The undo and redo lists of a document. */
 struct TkUndoRedoStack {
-    TkUndoAtom *undoStack;	/* Most recent first. */
-    TkUndoAtom *redoStack;	/* Most recently undone first. */
+    TkUndoList undoStack;	/* Most recent first. */
+    TkUndoList redoStack;	/* Most recently undone first. */
     Tcl_Interp *interp;		/* Where scripts run. */
     int maxdepth;		/* Limit on depth; 0: none. */
-    int depth;			/* Separators counted on the undo list. */
+    int depth;			/* Groups closed on the undo list: one per
+				 * separator pushed, one less per undo; never
+				 * above a positive maxdepth. */
 };
 
 /*
@@ -593,6 +606,8 @@ struct TkSharedText {
 				 * isDirty alone. */
     int isDirty;		/* Modification counter; nonzero: modified. */
     int dirtyIncrement;		/* Added per edit: 1, or -1 during undo. */
+    int replaying;		/* An undo or redo is replaying changes:
+				 * they are not recorded. */
     int lastEditMode;		/* EDIT_... of the last recorded edit. */
     TkTextLexer *lexerPtr;	/* The document's lexer, or NULL. */
     TkText *peers;		/* Widgets showing the document, newest
@@ -1202,6 +1217,7 @@ int TkTextIndexCountSigned(const TkText *textPtr,
 	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr, int type);
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
+void TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1210,7 +1226,8 @@ enum : int {
     TK_TEXT_LINE_GEOMETRY = 0x1,	/* Every line height may have changed. */
     TK_TEXT_LINE_RANGE = 0x2,		/* -startline or -endline. */
     TK_TEXT_CURSOR_ONLY = 0x1000,	/* -cursor. */
-    TK_TEXT_AUTOSEP_ONLY = 0x2000	/* -autoseparators. */
+    TK_TEXT_AUTOSEP_ONLY = 0x2000,	/* -autoseparators. */
+    TK_TEXT_UNDO_OPTIONS = 0x4000	/* -undo, -maxundo. */
 };
 
 extern const Tk_OptionSpec tkTextOptionSpecs[];
@@ -1231,6 +1248,14 @@ int TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextEditCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
+void TkTextShareUndoOptions(TkText *textPtr);
+
+/* Whether a change made now goes on the undo list. */
+inline int
+TkTextRecordsUndo(const TkSharedText *sharedTextPtr)
+{
+    return sharedTextPtr->undo && !sharedTextPtr->replaying;
+}
 Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
 int TkTextEmptyRangeError(Tcl_Interp *interp, TkText *textPtr);
@@ -1433,12 +1458,12 @@ TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);
 void TkUndoSetDepth(TkUndoRedoStack *stack, int maxdepth);
 void TkUndoClearStacks(TkUndoRedoStack *stack);
 void TkUndoFreeStack(TkUndoRedoStack *stack);
-int TkUndoInsertSeparator(TkUndoAtom **stack);
+int TkUndoInsertSeparator(TkUndoList *listPtr);
 void TkUndoInsertUndoSeparator(TkUndoRedoStack *stack);
 void TkUndoPushAction(TkUndoRedoStack *stack, TkUndoSubAtom *apply,
 	TkUndoSubAtom *revert);
-TkUndoSubAtom *TkUndoMakeSubAtom(TkUndoProc *funcPtr, ClientData clientData,
-	Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList);
+TkUndoSubAtom *TkUndoMakeSubAtom(TkUndoProc *callbackProc,
+	ClientData clientData, Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList);
 TkUndoSubAtom *TkUndoMakeCmdSubAtom(Tcl_Command command,
 	Tcl_Obj *actionScript, TkUndoSubAtom *subAtomList);
 int TkUndoRevert(TkUndoRedoStack *stack);

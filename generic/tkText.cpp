@@ -38,13 +38,19 @@ static const Tk_ClassProcs textClass = {
     nullptr			/* modalProc */
 };
 
-/* Finds and sources the companion script; a script may replace the search
- * by defining ::Orlo::Init beforehand. */
+/* Finds and sources the companion script, first beside the loaded module
+ * unless the user named a library; a script may replace the search by
+ * defining ::Orlo::Init beforehand. */
 static const char initScript[] =
     "if {![llength [info proc ::Orlo::Init]]} {\n"
     "  namespace eval ::Orlo {}\n"
     "  proc ::Orlo::Init {} {\n"
-    "    global orlo_library\n"
+    "    global orlo_library env\n"
+    "    if {![info exists orlo_library] && ![info exists env(ORLO_LIBRARY)]} {\n"
+    "      foreach {file name} [join [info loaded]] {\n"
+    "        if {$name eq {Orlo}} {set orlo_library [file dirname $file]}\n"
+    "      }\n"
+    "    }\n"
     "    tcl_findLibrary orlo 0.1 0.1 orlo.tcl ORLO_LIBRARY orlo_library\n"
     "  }\n"
     "}\n"
@@ -71,8 +77,8 @@ OrloObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 /*
  * Orlo_Init --
  *	Package entry: set up the stub tables, register the interpreter for
- *	trace output, create the "orlo" command, provide the package and load
- *	the companion script, whose result is the answer.
+ *	trace output, create the "orlo" command, load the companion script
+ *	and provide the package; a failed script leaves no command behind.
  */
 
 extern "C" __attribute__((visibility("default"))) int
@@ -87,10 +93,17 @@ Orlo_Init(Tcl_Interp *interp) noexcept
     TkTextDebugRegister(interp);
     Tcl_CreateObjCommand(interp, "orlo", OrloObjCmd, Tk_MainWindow(interp),
 	    nullptr);
-    if (Tcl_PkgProvide(interp, "orlo", "0.1") != TCL_OK) {
+
+    /*
+     * Without its library the widget would have no bindings: a failed
+     * search takes the command back and provides nothing.
+     */
+
+    if (Tcl_EvalEx(interp, initScript, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+	Tcl_DeleteCommand(interp, "orlo");
 	return TCL_ERROR;
     }
-    return Tcl_EvalEx(interp, initScript, -1, TCL_EVAL_GLOBAL);
+    return Tcl_PkgProvide(interp, "orlo", "0.1");
 }
 
 /*
@@ -176,9 +189,6 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 
     textPtr->exportSelection = 1;
     textPtr->pickEvent.type = LeaveNotify;
-    textPtr->undo = sharedTextPtr->undo;
-    textPtr->maxUndo = sharedTextPtr->maxUndo;
-    textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     textPtr->tabOptionPtr = nullptr;
 
     textPtr->selTagPtr = TkTextCreateTag(textPtr, "sel", nullptr);
@@ -205,6 +215,12 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	    textPtr->optionTable, newWin) != TCL_OK) {
 	Tk_DestroyWindow(newWin);
 	return TCL_ERROR;
+    }
+    if (parent != nullptr) {
+	/* A peer keeps the document's undo settings unless told otherwise. */
+	textPtr->undo = sharedTextPtr->undo;
+	textPtr->maxUndo = sharedTextPtr->maxUndo;
+	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
     TkTextCreateMargins(textPtr);
     if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
@@ -769,8 +785,9 @@ TextCgetCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 
 /*
  * TextCompareCmd --
- *	"compare index1 op index2": both indices are parsed before the
- *	operator is looked at.
+ *	"compare index1 op index2": both indices are parsed, the second even
+ *	when the first is bad (its error then stands), before the operator
+ *	is looked at.
  */
 
 static int
@@ -778,8 +795,9 @@ TextCompareCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     TkTextIndex index1, index2;
-    if (TkTextGetObjIndex(interp, textPtr, objv[2], &index1) != TCL_OK
-	    || TkTextGetObjIndex(interp, textPtr, objv[4], &index2) != TCL_OK) {
+    int code1 = TkTextGetObjIndex(interp, textPtr, objv[2], &index1);
+    int code2 = TkTextGetObjIndex(interp, textPtr, objv[4], &index2);
+    if (code1 != TCL_OK || code2 != TCL_OK) {
 	return TCL_ERROR;
     }
     int relation = TkTextIndexCmp(&index1, &index2);

@@ -149,7 +149,7 @@ const Tk_OptionSpec tkTextOptionSpecs[] = {
     {TK_OPTION_STRING_TABLE, "-linenumbers", nullptr, nullptr, "document",
 	-1, offsetof(TkText, lineNumberMode), 0, lineNumberStrings, 0},
     {TK_OPTION_INT, "-maxundo", "maxUndo", "MaxUndo", "0", -1,
-	offsetof(TkText, maxUndo), 0, nullptr, 0},
+	offsetof(TkText, maxUndo), 0, nullptr, TK_TEXT_UNDO_OPTIONS},
     {TK_OPTION_PIXELS, "-padx", "padX", "Pad", "1", -1,
 	offsetof(TkText, padX), 0, nullptr, TK_TEXT_LINE_GEOMETRY},
     {TK_OPTION_PIXELS, "-pady", "padY", "Pad", "1", -1,
@@ -196,7 +196,7 @@ const Tk_OptionSpec tkTextOptionSpecs[] = {
     {TK_OPTION_STRING, "-takefocus", "takeFocus", "TakeFocus", nullptr, -1,
 	offsetof(TkText, takeFocus), TK_OPTION_NULL_OK, nullptr, 0},
     {TK_OPTION_BOOLEAN, "-undo", "undo", "Undo", "0", -1,
-	offsetof(TkText, undo), 0, nullptr, 0},
+	offsetof(TkText, undo), 0, nullptr, TK_TEXT_UNDO_OPTIONS},
     {TK_OPTION_COLOR, "-whitespaceforeground", nullptr, nullptr, "gray", -1,
 	offsetof(TkText, whitespaceColor), 0, nullptr, 0},
     {TK_OPTION_INT, "-width", "width", "Width", "80", -1,
@@ -660,10 +660,10 @@ RestartBlink(TkText *textPtr)
  *	Apply the option/value words of objv, at creation (newWidget 1) or
  *	for "configure". On failure the widget is left exactly as it was:
  *	the line range and the tab stops are checked before anything outside
- *	the option record changes. Changes: the options; the document's
- *	undo, maxUndo and autoSeparators mirrors and undo depth; the line
- *	range, tab array, whitespace GC, the "sel" tag's options, the blink
- *	cycle, the geometry request; may claim the PRIMARY selection and
+ *	the option record changes. Changes: the options; when given, the
+ *	undo options of the document and every peer, and the undo depth; the
+ *	line range, tab array, whitespace GC, the "sel" tag's options, the
+ *	blink cycle, the geometry request; may claim the PRIMARY selection and
  *	send <<Selection>>, whose scripts may destroy the widget.
  */
 
@@ -672,7 +672,6 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
 	Tcl_Obj *const objv[], int newWidget)
 {
     TextHold hold(textPtr);
-    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
     Tk_SavedOptions savedOptions;
     int oldExport = textPtr->exportSelection;
     int mask = 0;
@@ -686,7 +685,7 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     /* Toggling separators or changing the cursor needs no relayout. */
     if (!newWidget && objc == 2) {
 	if (mask & TK_TEXT_AUTOSEP_ONLY) {
-	    sharedTextPtr->autoSeparators = textPtr->autoSeparators;
+	    TkTextShareUndoOptions(textPtr);
 	    Tk_FreeSavedOptions(&savedOptions);
 	    return TCL_OK;
 	}
@@ -716,11 +715,16 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
 	}
     }
 
-    /* Every value is good; from here on nothing fails. */
-    sharedTextPtr->undo = textPtr->undo;
-    sharedTextPtr->maxUndo = textPtr->maxUndo;
-    sharedTextPtr->autoSeparators = textPtr->autoSeparators;
-    TkUndoSetDepth(sharedTextPtr->undoStack, textPtr->maxUndo);
+    /*
+     * Every value is good; from here on nothing fails. The undo settings
+     * reach the document only when they were given: an undo or a replace
+     * in progress holds the document's own values, which a binding that
+     * configures something else must not overwrite.
+     */
+    if (newWidget
+	    || (mask & (TK_TEXT_UNDO_OPTIONS | TK_TEXT_AUTOSEP_ONLY))) {
+	TkTextShareUndoOptions(textPtr);
+    }
 
     Tk_SetWindowBackground(textPtr->tkwin,
 	    Tk_3DBorderColor(textPtr->border)->pixel);

@@ -762,8 +762,9 @@ WordIsPrefix(const char *word, std::size_t length, const char *name,
 /*
  * MoveDisplayLines --
  *	Move the index count display lines down (up when negative), keeping
- *	its x offset. A move stops early at either end of the text.
- *	Changes: *indexPtr.
+ *	its x offset. A move that runs out of lines ends at the end of the
+ *	last display line (never on the final, empty line) or at the start
+ *	of the first one, whatever the x offset was. Changes: *indexPtr.
  */
 static void
 MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
@@ -787,8 +788,11 @@ MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
 
 	    TkTextIndexForwChars(textPtr, indexPtr, 1, indexPtr,
 		    COUNT_DISPLAY_INDICES);
-	    if (TkTextIndexCmp(&before, indexPtr) == 0) {
-		break;
+	    if (TkTextIndexCmp(&before, indexPtr) == 0
+		    || TkBTreeLinesTo(textPtr, indexPtr->linePtr)
+		    == TkBTreeNumLines(indexPtr->tree, textPtr)) {
+		*indexPtr = before;
+		return;
 	    }
 	}
     } else {
@@ -801,7 +805,7 @@ MoveDisplayLines(TkText *textPtr, int count, TkTextIndex *indexPtr)
 	    TkTextIndexBackChars(textPtr, indexPtr, 1, indexPtr,
 		    COUNT_DISPLAY_INDICES);
 	    if (TkTextIndexCmp(&before, indexPtr) == 0) {
-		break;
+		return;
 	    }
 	}
 	TkTextFindDisplayLineEnd(textPtr, indexPtr, 0, nullptr);
@@ -859,8 +863,10 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 	} else {
 	    long long lineIndex = TkBTreeLinesTo(textPtr, indexPtr->linePtr);
 
+	    /* "-" stops at the first line keeping the byte; a "+" with a
+	     * negative count runs to the first line's start. */
 	    lineIndex += forward ? count : -(long long) count;
-	    if (lineIndex < 0) {
+	    if (!forward && lineIndex < 0) {
 		lineIndex = 0;
 	    }
 	    TkTextMakeByteIndex(indexPtr->tree, textPtr,
@@ -1347,6 +1353,60 @@ TkTextGetIndex(Tcl_Interp *interp, TkText *textPtr, const char *string,
  * Movement and counting.
  * ----------------------------------------------------------------------
  */
+
+/*
+ * LineByte --
+ *	The byte at byteIndex of the line, or -1 where no character segment
+ *	holds one.
+ */
+static int
+LineByte(const TkTextLine *linePtr, int byteIndex)
+{
+    if (byteIndex < 0) {
+	return -1;
+    }
+    for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+	    segPtr = segPtr->nextPtr) {
+	if (byteIndex < segPtr->size) {
+	    return (segPtr->typePtr == &tkTextCharType)
+		    ? TextByte(TkTextSegChars(segPtr)[byteIndex]) : -1;
+	}
+	byteIndex -= segPtr->size;
+    }
+    return -1;
+}
+
+/* Whether the line holds at byteIndex a surrogate whose second byte lies
+ * in [low, high]: 0xA0-0xAF for a first half, 0xB0-0xBF for a second. */
+static bool
+IsSurrogate(const TkTextLine *linePtr, int byteIndex, int low, int high)
+{
+    int second = LineByte(linePtr, byteIndex + 1);
+
+    return LineByte(linePtr, byteIndex) == 0xED && second >= low
+	    && second <= high
+	    && (LineByte(linePtr, byteIndex + 2) & 0xC0) == 0x80;
+}
+
+/*
+ * TkTextIndexWholeChar --
+ *	Tcl 8.6 holds a character beyond the BMP as two surrogates of three
+ *	bytes each, which may lie in two segments. An index between the two
+ *	halves of such a pair moves to the pair's start, or with forward set
+ *	to its end, so that a range ending there takes the whole character.
+ *	Changes: *indexPtr.
+ */
+void
+TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward)
+{
+    const TkTextLine *linePtr = indexPtr->linePtr;
+    int byteIndex = indexPtr->byteIndex;
+
+    if (IsSurrogate(linePtr, byteIndex - 3, 0xA0, 0xAF)
+	    && IsSurrogate(linePtr, byteIndex, 0xB0, 0xBF)) {
+	indexPtr->byteIndex += forward ? 3 : -3;
+    }
+}
 
 /*
  * TkTextIndexForwBytes --

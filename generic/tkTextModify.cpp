@@ -379,6 +379,11 @@ TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (TkBTreeNumLines(sharedTextPtr->tree, textPtr) == 0) {
 	return TkTextEmptyRangeError(interp, textPtr);
     }
+    if (TkTextIndexCmp(&index1, &index2) < 0) {
+	/* The new text goes where the whole deleted characters were. */
+	TkTextIndexWholeChar(&index1, 0);
+	TkTextIndexWholeChar(&index2, 1);
+    }
 
     int topLine = TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr);
     int topByte = textPtr->topIndex.byteIndex;
@@ -548,7 +553,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextIndex index2;
 	TkTextIndexForwBytes(nullptr, &index, length, &index2);
 	if (length > 0) {
-	    if (sharedTextPtr->undo) {
+	    if (TkTextRecordsUndo(sharedTextPtr)) {
 		if (sharedTextPtr->autoSeparators
 			&& sharedTextPtr->lastEditMode != EDIT_INSERT) {
 		    TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -627,6 +632,10 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	return;
     }
 
+    /* No deletion leaves half a surrogate pair behind. */
+    TkTextIndexWholeChar(&index1, 0);
+    TkTextIndexWholeChar(&index2, 1);
+
     int line1 = TkBTreeLinesTo(textPtr, index1.linePtr);
     int line2 = TkBTreeLinesTo(textPtr, index2.linePtr);
     if (line2 == TkBTreeNumLines(tree, textPtr)) {
@@ -647,12 +656,18 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    TkBTreeTag(&index1, &index2,
 		    static_cast<TkTextTag *>(Tcl_GetHashValue(hPtr)), 0);
 	}
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
-		pendingPtr->NoteSelectionLost(peerPtr);
-		peerPtr->abortSelections = 1;
-	    }
+    }
+
+    /*
+     * A selection that loses characters is announced however many lines
+     * go, so that whoever enables Cut on <<Selection>> hears of it.
+     */
+
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
+	    pendingPtr->NoteSelectionLost(peerPtr);
+	    peerPtr->abortSelections = 1;
 	}
     }
 
@@ -691,7 +706,7 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
     }
 
     if (TkTextIndexCmp(&index1, &index2) < 0) {
-	if (sharedTextPtr->undo) {
+	if (TkTextRecordsUndo(sharedTextPtr)) {
 	    if (sharedTextPtr->autoSeparators
 		    && sharedTextPtr->lastEditMode != EDIT_DELETE) {
 		TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -734,7 +749,7 @@ TextReplaceCmd(TkText *textPtr, Tcl_Interp *interp,
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
     int origAutoSep = sharedTextPtr->autoSeparators;
 
-    if (sharedTextPtr->undo) {
+    if (TkTextRecordsUndo(sharedTextPtr)) {
 	sharedTextPtr->autoSeparators = 0;
 	if (origAutoSep && sharedTextPtr->lastEditMode != EDIT_REPLACE) {
 	    TkUndoInsertUndoSeparator(sharedTextPtr->undoStack);
@@ -745,7 +760,7 @@ TextReplaceCmd(TkText *textPtr, Tcl_Interp *interp,
 	    0, pendingPtr);
     int result = TextInsertCmd(nullptr, textPtr, interp, objc - 4, objv + 4,
 	    indexFromPtr, viewUpdate, pendingPtr);
-    if (sharedTextPtr->undo) {
+    if (TkTextRecordsUndo(sharedTextPtr)) {
 	sharedTextPtr->lastEditMode = EDIT_REPLACE;
 	sharedTextPtr->autoSeparators = origAutoSep;
     }
@@ -910,13 +925,22 @@ TextUndoRedoCallback(Tcl_Interp *interp, ClientData clientData,
  * UpdateDirtyFlag --
  *	Count one change into the modified state, unless "edit modified 1"
  *	fixed it. Answers whether <<Modified>> is due: the document became
- *	modified or came back to its saved state. Changes: isDirty.
+ *	modified or came back to its saved state. A new change made while
+ *	undo has taken the document back beyond its saved state forks off
+ *	the way to that state, which no undo or redo reaches again: the
+ *	document then stays modified until "edit modified 0". Changes:
+ *	isDirty, modifiedFixed.
  */
 
 static int
 UpdateDirtyFlag(TkSharedText *sharedTextPtr)
 {
     if (sharedTextPtr->modifiedFixed) {
+	return 0;
+    }
+    if (sharedTextPtr->isDirty < 0 && !sharedTextPtr->replaying) {
+	sharedTextPtr->isDirty = 1;
+	sharedTextPtr->modifiedFixed = 1;
 	return 0;
     }
     int oldDirty = sharedTextPtr->isDirty;

@@ -1145,53 +1145,54 @@ SetRangeResult(TkText *textPtr, Tcl_Interp *interp,
 
 /*
  * TagAddOrRemove --
- *	"tag add|remove tagName index1 ?index2 index1 index2 ...?": the index
- *	pairs up to the first one that is not increasing are parsed before
- *	anything changes; a last single index stands for one index position.
- *	Changes: the tag (created if needed) over the pairs; for the "sel"
- *	tag abortSelections, the PRIMARY claim when adding, and one
- *	<<Selection>> once every pair is done.
+ *	"tag add|remove tagName index1 ?index2 index1 index2 ...?": the tag
+ *	is created first, then the pairs are done one by one, each parsed
+ *	only when its turn comes, so that an index may name the ranges the
+ *	pairs before it made. A last single index stands for one index
+ *	position; the first pair that is not increasing ends the command, a
+ *	bad index fails it with the pairs before it done. Changes: the tag
+ *	(created if needed) over the pairs; for the "sel" tag
+ *	abortSelections, the PRIMARY claim when adding, and one <<Selection>>
+ *	once the pairs are done.
  */
 
 static int
 TagAddOrRemove(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[], int add)
 {
-    std::vector<TkTextIndex> indices;
+    const char *tagName = Tcl_GetString(objv[3]);
+    TkTextCreateTag(textPtr, tagName, nullptr);
 
-    indices.reserve(objc - 3);
+    int code = TCL_OK;
+    bool selChanged = false;
     for (int i = 4; i < objc; i += 2) {
 	TkTextIndex index1, index2;
-	if (TkTextGetObjIndex(interp, textPtr, objv[i], &index1) != TCL_OK) {
-	    return TCL_ERROR;
+	if (TkTextGetObjIndex(interp, textPtr, objv[i], &index1) != TCL_OK
+		|| (i + 1 < objc && TkTextGetObjIndex(interp, textPtr,
+		objv[i + 1], &index2) != TCL_OK)) {
+	    code = TCL_ERROR;
+	    break;
 	}
-	if (i + 1 < objc) {
-	    if (TkTextGetObjIndex(interp, textPtr, objv[i + 1], &index2)
-		    != TCL_OK) {
-		return TCL_ERROR;
-	    }
-	} else {
+	if (textPtr->flags & DESTROYED) {
+	    /* Parsing a pixel index laid the text out, running scripts. */
+	    return TCL_OK;
+	}
+	if (i + 1 >= objc) {
 	    TkTextIndexForwChars(textPtr, &index1, 1, &index2, COUNT_INDICES);
 	}
 	if (TkTextIndexCmp(&index1, &index2) >= 0) {
 	    break;
 	}
-	indices.push_back(index1);
-	indices.push_back(index2);
-    }
 
-    TkTextTag *tagPtr = TkTextCreateTag(textPtr, Tcl_GetString(objv[3]),
-	    nullptr);
-    TkSharedText *documentPtr = TagDocument(textPtr, tagPtr);
-    bool selChanged = false;
-    for (std::size_t i = 0; i < indices.size(); i += 2) {
+	/* Looked up again: scripts run by the parsing may delete it. */
+	TkTextTag *tagPtr = TkTextCreateTag(textPtr, tagName, nullptr);
 	if (tagPtr->affectsDisplay) {
-	    TkTextRedrawTag(documentPtr, textPtr, &indices[i], &indices[i + 1],
-		    tagPtr, !add);
+	    TkTextRedrawTag(TagDocument(textPtr, tagPtr), textPtr, &index1,
+		    &index2, tagPtr, !add);
 	} else {
 	    TkTextEventuallyRepick(textPtr);
 	}
-	if (TkBTreeTag(&indices[i], &indices[i + 1], tagPtr, add)
+	if (TkBTreeTag(&index1, &index2, tagPtr, add)
 		&& tagPtr == textPtr->selTagPtr) {
 	    selChanged = true;
 	}
@@ -1206,10 +1207,13 @@ TagAddOrRemove(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    textPtr->flags |= GOT_SELECTION;
 	}
 
-	/* Taking the selection may have run another owner's scripts. */
+	/* Taking the selection may have run another owner's scripts; the
+	 * event's scripts must not replace the error of a bad index. */
+	Tcl_InterpState state = Tcl_SaveInterpState(interp, code);
 	TkTextSelectionEvent(textPtr);
+	code = Tcl_RestoreInterpState(interp, state);
     }
-    return TCL_OK;
+    return code;
 }
 
 /*
@@ -1242,7 +1246,7 @@ TagRemoveCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
  *	("+" appends, empty deletes) a binding of the tag, which is created
  *	if needed, in the document's binding table (created on first use);
  *	with a sequence only, its script; with neither, the bound sequences.
- *	A failing command leaves no binding and no tag it created.
+ *	A failing command leaves no binding, but the tag stays created.
  */
 
 static int
@@ -1250,9 +1254,8 @@ TagBindCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[])
 {
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-    int isNew;
     TkTextTag *tagPtr = TkTextCreateTag(textPtr, Tcl_GetString(objv[3]),
-	    &isNew);
+	    nullptr);
 
     if (sharedTextPtr->bindingTable == nullptr) {
 	sharedTextPtr->bindingTable = Tk_CreateBindingTable(interp);
@@ -1293,9 +1296,6 @@ TagBindCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tk_GetAllBindings(interp, table, object);
     }
 
-    if (code != TCL_OK && isNew) {
-	DeleteTableTag(textPtr, tagPtr);
-    }
     return code;
 }
 

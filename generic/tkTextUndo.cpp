@@ -5,8 +5,9 @@
  *	action is a pair of step lists, one performing it and one reversing
  *	it; a step is a callback with a Tcl object argument or a script.
  *	Separators divide the undo list into groups and one undo or redo
- *	replays one group. depth counts the separators pushed on the undo list
- *	and never stays above a positive maxdepth: the oldest groups are cut.
+ *	replays one group. depth counts the groups closed on the undo list
+ *	and never stays above a positive maxdepth: the oldest groups are cut
+ *	from the bottom of the list, which knows both its ends.
  *	An element being replayed belongs to neither list, so a script that
  *	empties the lists meanwhile frees nothing that is in use.
  *
@@ -16,9 +17,12 @@
 #include "orloInt.h"
 
 static void FreeSubAtoms(TkUndoSubAtom *subAtomPtr);
-static void FreeAtoms(TkUndoAtom *atomPtr);
-static TkUndoAtom *PopAtom(TkUndoAtom **stackPtr);
-static void PushAtom(TkUndoAtom **stackPtr, TkUndoAtom *atomPtr);
+static void FreeAtom(TkUndoAtom *atomPtr);
+static void FreeList(TkUndoList *listPtr);
+static TkUndoAtom *PopAtom(TkUndoList *listPtr);
+static void PushAtom(TkUndoList *listPtr, TkUndoAtom *atomPtr);
+static TkUndoAtom *PopBottomAtom(TkUndoList *listPtr);
+static void AppendSubAtom(TkUndoSubAtom *subAtomList, TkUndoSubAtom *atomPtr);
 static int EvaluateActionList(Tcl_Interp *interp, TkUndoSubAtom *action);
 static int HasAction(const TkUndoAtom *atomPtr);
 static int EditCanRedoCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -84,8 +88,8 @@ TkUndoInitStack(Tcl_Interp *interp, int maxdepth)
     TkUndoRedoStack *stack = reinterpret_cast<TkUndoRedoStack *>(
 	    ckalloc(sizeof(TkUndoRedoStack)));
 
-    stack->undoStack = nullptr;
-    stack->redoStack = nullptr;
+    stack->undoStack = {nullptr, nullptr, 0};
+    stack->redoStack = {nullptr, nullptr, 0};
     stack->interp = interp;
     stack->maxdepth = maxdepth;
     stack->depth = 0;
@@ -94,9 +98,11 @@ TkUndoInitStack(Tcl_Interp *interp, int maxdepth)
 
 /*
  * TkUndoSetDepth --
- *	Set the limit on groups. When more separators than maxdepth were
- *	counted, the undo list is cut right after its (maxdepth+1)-th
- *	separator from the top. Changes: maxdepth, depth, the undo list.
+ *	Set the limit on groups. When more groups than maxdepth were closed,
+ *	the undo list keeps its elements down to its (maxdepth+1)-th
+ *	separator from the top and frees the older ones, taken from the
+ *	bottom: each element is freed once, so trimming costs nothing that
+ *	grows with the limit. Changes: maxdepth, depth, the undo list.
  */
 
 void
@@ -106,20 +112,12 @@ TkUndoSetDepth(TkUndoRedoStack *stack, int maxdepth)
     if (maxdepth <= 0 || stack->depth <= maxdepth) {
 	return;
     }
-    TkUndoAtom *atomPtr = stack->undoStack;
-    int numSeparators = 0;
-    while (atomPtr != nullptr) {
-	if (atomPtr->type == TK_UNDO_SEPARATOR) {
-	    numSeparators++;
+    TkUndoList *listPtr = &stack->undoStack;
+    if (listPtr->numSeparators > maxdepth) {
+	while (listPtr->numSeparators > maxdepth + 1
+		|| listPtr->bottomPtr->type != TK_UNDO_SEPARATOR) {
+	    FreeAtom(PopBottomAtom(listPtr));
 	}
-	if (numSeparators > maxdepth || atomPtr->next == nullptr) {
-	    break;
-	}
-	atomPtr = atomPtr->next;
-    }
-    if (atomPtr != nullptr) {
-	FreeAtoms(atomPtr->next);
-	atomPtr->next = nullptr;
     }
     stack->depth = maxdepth;
 }
@@ -132,10 +130,8 @@ TkUndoSetDepth(TkUndoRedoStack *stack, int maxdepth)
 void
 TkUndoClearStacks(TkUndoRedoStack *stack)
 {
-    FreeAtoms(stack->undoStack);
-    stack->undoStack = nullptr;
-    FreeAtoms(stack->redoStack);
-    stack->redoStack = nullptr;
+    FreeList(&stack->undoStack);
+    FreeList(&stack->redoStack);
     stack->depth = 0;
 }
 
@@ -159,9 +155,10 @@ TkUndoFreeStack(TkUndoRedoStack *stack)
  */
 
 int
-TkUndoInsertSeparator(TkUndoAtom **stack)
+TkUndoInsertSeparator(TkUndoList *listPtr)
 {
-    if (*stack == nullptr || (*stack)->type != TK_UNDO_ACTION) {
+    if (listPtr->topPtr == nullptr
+	    || listPtr->topPtr->type != TK_UNDO_ACTION) {
 	return 0;
     }
     TkUndoAtom *separatorPtr = reinterpret_cast<TkUndoAtom *>(
@@ -169,7 +166,7 @@ TkUndoInsertSeparator(TkUndoAtom **stack)
     separatorPtr->type = TK_UNDO_SEPARATOR;
     separatorPtr->apply = nullptr;
     separatorPtr->revert = nullptr;
-    PushAtom(stack, separatorPtr);
+    PushAtom(listPtr, separatorPtr);
     return 1;
 }
 
@@ -207,40 +204,34 @@ TkUndoPushAction(TkUndoRedoStack *stack, TkUndoSubAtom *apply,
     atomPtr->apply = apply;
     atomPtr->revert = revert;
     PushAtom(&stack->undoStack, atomPtr);
-    FreeAtoms(stack->redoStack);
-    stack->redoStack = nullptr;
+    FreeList(&stack->redoStack);
 }
 
 /*
  * TkUndoMakeSubAtom --
- *	A new callback step calling funcPtr(interp, clientData, actionObj),
+ *	A new callback step calling callbackProc(interp, clientData,
+ *	actionObj),
  *	appended to subAtomList when one is given. The step holds a reference
  *	to actionObj.
  */
 
 TkUndoSubAtom *
-TkUndoMakeSubAtom(TkUndoProc *funcPtr, ClientData clientData,
+TkUndoMakeSubAtom(TkUndoProc *callbackProc, ClientData clientData,
 	Tcl_Obj *actionObj, TkUndoSubAtom *subAtomList)
 {
-    if (funcPtr == nullptr) {
+    if (callbackProc == nullptr) {
 	Tcl_Panic("NULL funcPtr in TkUndoMakeSubAtom");
     }
     TkUndoSubAtom *atomPtr = reinterpret_cast<TkUndoSubAtom *>(
 	    ckalloc(sizeof(TkUndoSubAtom)));
     atomPtr->command = nullptr;
-    atomPtr->funcPtr = funcPtr;
+    atomPtr->callbackProc = callbackProc;
     atomPtr->clientData = clientData;
     atomPtr->action = actionObj;
     if (actionObj != nullptr) {
 	Tcl_IncrRefCount(actionObj);
     }
-    atomPtr->next = nullptr;
-    if (subAtomList != nullptr) {
-	while (subAtomList->next != nullptr) {
-	    subAtomList = subAtomList->next;
-	}
-	subAtomList->next = atomPtr;
-    }
+    AppendSubAtom(subAtomList, atomPtr);
     return atomPtr;
 }
 
@@ -262,19 +253,13 @@ TkUndoMakeCmdSubAtom(Tcl_Command command, Tcl_Obj *actionScript,
     TkUndoSubAtom *atomPtr = reinterpret_cast<TkUndoSubAtom *>(
 	    ckalloc(sizeof(TkUndoSubAtom)));
     atomPtr->command = command;
-    atomPtr->funcPtr = nullptr;
+    atomPtr->callbackProc = nullptr;
     atomPtr->clientData = nullptr;
     atomPtr->action = actionScript;
     if (actionScript != nullptr) {
 	Tcl_IncrRefCount(actionScript);
     }
-    atomPtr->next = nullptr;
-    if (subAtomList != nullptr) {
-	while (subAtomList->next != nullptr) {
-	    subAtomList = subAtomList->next;
-	}
-	subAtomList->next = atomPtr;
-    }
+    AppendSubAtom(subAtomList, atomPtr);
     return atomPtr;
 }
 
@@ -295,7 +280,7 @@ TkUndoRevert(TkUndoRedoStack *stack)
 
     TkUndoAtom *elem = PopAtom(&stack->undoStack);
     if (elem != nullptr && elem->type == TK_UNDO_SEPARATOR) {
-	FreeAtoms(elem);
+	FreeAtom(elem);
 	elem = PopAtom(&stack->undoStack);
     }
     if (elem == nullptr || elem->type != TK_UNDO_ACTION) {
@@ -309,7 +294,7 @@ TkUndoRevert(TkUndoRedoStack *stack)
 	PushAtom(&stack->redoStack, elem);
 	elem = PopAtom(&stack->undoStack);
     }
-    FreeAtoms(elem);
+    FreeAtom(elem);
     TkUndoInsertSeparator(&stack->redoStack);
 
     /* A step may have emptied the lists, and depth with them. */
@@ -335,7 +320,7 @@ TkUndoApply(TkUndoRedoStack *stack)
 
     TkUndoAtom *elem = PopAtom(&stack->redoStack);
     if (elem != nullptr && elem->type == TK_UNDO_SEPARATOR) {
-	FreeAtoms(elem);
+	FreeAtom(elem);
 	elem = PopAtom(&stack->redoStack);
     }
     if (elem == nullptr || elem->type != TK_UNDO_ACTION) {
@@ -349,7 +334,7 @@ TkUndoApply(TkUndoRedoStack *stack)
 	PushAtom(&stack->undoStack, elem);
 	elem = PopAtom(&stack->redoStack);
     }
-    FreeAtoms(elem);
+    FreeAtom(elem);
     TkUndoInsertSeparator(&stack->undoStack);
     stack->depth++;
     return TCL_OK;
@@ -364,7 +349,7 @@ static void
 FreeSubAtoms(TkUndoSubAtom *subAtomPtr)
 {
     while (subAtomPtr != nullptr) {
-	TkUndoSubAtom *nextPtr = subAtomPtr->next;
+	TkUndoSubAtom *nextPtr = subAtomPtr->nextPtr;
 	if (subAtomPtr->action != nullptr) {
 	    Tcl_DecrRefCount(subAtomPtr->action);
 	}
@@ -374,18 +359,34 @@ FreeSubAtoms(TkUndoSubAtom *subAtomPtr)
 }
 
 /*
- * FreeAtoms --
- *	Free a chain of elements, from atomPtr to the end of its list.
+ * FreeAtom --
+ *	Free one element that is on no list (NULL: nothing), with its steps.
  */
 
 static void
-FreeAtoms(TkUndoAtom *atomPtr)
+FreeAtom(TkUndoAtom *atomPtr)
 {
-    while (atomPtr != nullptr) {
-	TkUndoAtom *nextPtr = atomPtr->next;
+    if (atomPtr != nullptr) {
 	FreeSubAtoms(atomPtr->apply);
 	FreeSubAtoms(atomPtr->revert);
 	ckfree(atomPtr);
+    }
+}
+
+/*
+ * FreeList --
+ *	Free every element of a list, leaving it empty.
+ */
+
+static void
+FreeList(TkUndoList *listPtr)
+{
+    TkUndoAtom *atomPtr = listPtr->topPtr;
+
+    *listPtr = {nullptr, nullptr, 0};
+    while (atomPtr != nullptr) {
+	TkUndoAtom *nextPtr = atomPtr->nextPtr;
+	FreeAtom(atomPtr);
 	atomPtr = nextPtr;
     }
 }
@@ -396,14 +397,23 @@ FreeAtoms(TkUndoAtom *atomPtr)
  */
 
 static TkUndoAtom *
-PopAtom(TkUndoAtom **stackPtr)
+PopAtom(TkUndoList *listPtr)
 {
-    TkUndoAtom *atomPtr = *stackPtr;
+    TkUndoAtom *atomPtr = listPtr->topPtr;
 
-    if (atomPtr != nullptr) {
-	*stackPtr = atomPtr->next;
-	atomPtr->next = nullptr;
+    if (atomPtr == nullptr) {
+	return nullptr;
     }
+    listPtr->topPtr = atomPtr->nextPtr;
+    if (listPtr->topPtr != nullptr) {
+	listPtr->topPtr->prevPtr = nullptr;
+    } else {
+	listPtr->bottomPtr = nullptr;
+    }
+    if (atomPtr->type == TK_UNDO_SEPARATOR) {
+	listPtr->numSeparators--;
+    }
+    atomPtr->nextPtr = nullptr;
     return atomPtr;
 }
 
@@ -413,10 +423,60 @@ PopAtom(TkUndoAtom **stackPtr)
  */
 
 static void
-PushAtom(TkUndoAtom **stackPtr, TkUndoAtom *atomPtr)
+PushAtom(TkUndoList *listPtr, TkUndoAtom *atomPtr)
 {
-    atomPtr->next = *stackPtr;
-    *stackPtr = atomPtr;
+    atomPtr->nextPtr = listPtr->topPtr;
+    atomPtr->prevPtr = nullptr;
+    if (listPtr->topPtr != nullptr) {
+	listPtr->topPtr->prevPtr = atomPtr;
+    } else {
+	listPtr->bottomPtr = atomPtr;
+    }
+    listPtr->topPtr = atomPtr;
+    if (atomPtr->type == TK_UNDO_SEPARATOR) {
+	listPtr->numSeparators++;
+    }
+}
+
+/*
+ * PopBottomAtom --
+ *	Unlink and answer the oldest element of a list that is not empty.
+ */
+
+static TkUndoAtom *
+PopBottomAtom(TkUndoList *listPtr)
+{
+    TkUndoAtom *atomPtr = listPtr->bottomPtr;
+
+    listPtr->bottomPtr = atomPtr->prevPtr;
+    if (listPtr->bottomPtr != nullptr) {
+	listPtr->bottomPtr->nextPtr = nullptr;
+    } else {
+	listPtr->topPtr = nullptr;
+    }
+    if (atomPtr->type == TK_UNDO_SEPARATOR) {
+	listPtr->numSeparators--;
+    }
+    atomPtr->prevPtr = nullptr;
+    return atomPtr;
+}
+
+/*
+ * AppendSubAtom --
+ *	End a new step's chain and append it to subAtomList when one is
+ *	given.
+ */
+
+static void
+AppendSubAtom(TkUndoSubAtom *subAtomList, TkUndoSubAtom *atomPtr)
+{
+    atomPtr->nextPtr = nullptr;
+    if (subAtomList != nullptr) {
+	while (subAtomList->nextPtr != nullptr) {
+	    subAtomList = subAtomList->nextPtr;
+	}
+	subAtomList->nextPtr = atomPtr;
+    }
 }
 
 /*
@@ -430,9 +490,9 @@ EvaluateActionList(Tcl_Interp *interp, TkUndoSubAtom *action)
 {
     int result = TCL_OK;
 
-    for (; action != nullptr && result == TCL_OK; action = action->next) {
-	if (action->funcPtr != nullptr) {
-	    result = action->funcPtr(interp, action->clientData,
+    for (; action != nullptr && result == TCL_OK; action = action->nextPtr) {
+	if (action->callbackProc != nullptr) {
+	    result = action->callbackProc(interp, action->clientData,
 		    action->action);
 	} else if (action->command != nullptr) {
 	    TkTextObjRef cmdPtr(Tcl_NewObj());
@@ -457,7 +517,7 @@ EvaluateActionList(Tcl_Interp *interp, TkUndoSubAtom *action)
 static int
 HasAction(const TkUndoAtom *atomPtr)
 {
-    for (; atomPtr != nullptr; atomPtr = atomPtr->next) {
+    for (; atomPtr != nullptr; atomPtr = atomPtr->nextPtr) {
 	if (atomPtr->type == TK_UNDO_ACTION) {
 	    return 1;
 	}
@@ -503,7 +563,7 @@ EditCanRedoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const /*objv*/[])
 {
     Tcl_SetObjResult(interp, Tcl_NewBooleanObj(
-	    HasAction(textPtr->sharedTextPtr->undoStack->redoStack)));
+	    HasAction(textPtr->sharedTextPtr->undoStack->redoStack.topPtr)));
     return TCL_OK;
 }
 
@@ -517,7 +577,7 @@ EditCanUndoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const /*objv*/[])
 {
     Tcl_SetObjResult(interp, Tcl_NewBooleanObj(
-	    HasAction(textPtr->sharedTextPtr->undoStack->undoStack)));
+	    HasAction(textPtr->sharedTextPtr->undoStack->undoStack.topPtr)));
     return TCL_OK;
 }
 
@@ -601,12 +661,14 @@ EditUndoCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 
 /*
  * EditReplay --
- *	Undo (redo 0) or redo one group. Recording is off meanwhile, and each
- *	replayed change moves the modified counter down during an undo and up
- *	during a redo. With undo off, or in a disabled widget, nothing happens
- *	and both lists stay as they are. Afterwards the next recorded change
- *	opens a group of its own. Changes: the document's text, lists, isDirty
- *	and lastEditMode.
+ *	Undo (redo 0) or redo one group. The replayed changes are not
+ *	recorded, and each of them moves the modified counter down during an
+ *	undo and up during a redo. Recording is held off by a flag of its
+ *	own, not by -undo, so that a binding that configures the widget
+ *	meanwhile cannot switch it back on. With undo off, during another
+ *	replay, or in a disabled widget, nothing happens and both lists stay
+ *	as they are. Afterwards the next recorded change opens a group of its
+ *	own. Changes: the document's text, lists, isDirty and lastEditMode.
  */
 
 static int
@@ -614,7 +676,8 @@ EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo)
 {
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
 
-    if (!sharedTextPtr->undo || textPtr->state == TEXT_STATE_DISABLED) {
+    if (!sharedTextPtr->undo || sharedTextPtr->replaying
+	    || textPtr->state == TEXT_STATE_DISABLED) {
 	return TCL_OK;
     }
 
@@ -625,14 +688,12 @@ EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo)
      */
 
     TextSharedHold hold(sharedTextPtr);
-    sharedTextPtr->undo = 0;
-    if (!redo) {
-	sharedTextPtr->dirtyIncrement = -1;
-    }
+    sharedTextPtr->replaying = 1;
+    sharedTextPtr->dirtyIncrement = redo ? 1 : -1;
     int code = redo ? TkUndoApply(sharedTextPtr->undoStack)
 	    : TkUndoRevert(sharedTextPtr->undoStack);
     sharedTextPtr->dirtyIncrement = 1;
-    sharedTextPtr->undo = 1;
+    sharedTextPtr->replaying = 0;
 
     /*
      * An undo consumes the separator below its group; without this a
@@ -648,4 +709,29 @@ EditReplay(TkText *textPtr, Tcl_Interp *interp, int redo)
 	return TCL_ERROR;
     }
     return TCL_OK;
+}
+
+/*
+ * TkTextShareUndoOptions --
+ *	The -undo, -maxundo and -autoseparators values of textPtr become the
+ *	document's and every peer's, so that each widget reports the
+ *	settings in force. Changes: the document's undo settings and depth
+ *	limit (which may cut old groups), the peers' option fields.
+ */
+
+void
+TkTextShareUndoOptions(TkText *textPtr)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+
+    sharedTextPtr->undo = textPtr->undo;
+    sharedTextPtr->maxUndo = textPtr->maxUndo;
+    sharedTextPtr->autoSeparators = textPtr->autoSeparators;
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	peerPtr->undo = textPtr->undo;
+	peerPtr->maxUndo = textPtr->maxUndo;
+	peerPtr->autoSeparators = textPtr->autoSeparators;
+    }
+    TkUndoSetDepth(sharedTextPtr->undoStack, textPtr->maxUndo);
 }

@@ -239,8 +239,10 @@ BashForward(BashScan *scanPtr)
  *	Find where a scan beginning at the current line must really begin:
  *	inside a here-document body, at the start of the line that introduced
  *	it, so that its delimiter is read again; inside a string, substitution
- *	or comment carried over from earlier lines, at the first byte of it,
- *	in the default state.
+ *	or comment carried over from earlier lines, at the start of the line
+ *	it began on, since the bytes before it there may name here-documents
+ *	that follow it. Such a line is begun in the state the line before it
+ *	hands on, which may send the search further back.
  */
 
 static void
@@ -257,18 +259,7 @@ BashRestart(TkTextLexVars *varsPtr)
 		}
 		TkTextLexBack(varsPtr);
 	    } while (varsPtr->style == SH_HERE_Q);
-	    while (varsPtr->pos > 0) {
-		TkTextLexBack(varsPtr);
-	    }
-	    int before = varsPtr->stylePrev;
-	    varsPtr->style = (before > 0 && before < SH_NUM_STYLES
-		    && varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
-	    if (varsPtr->style != SH_DEFAULT) {
-		continue;
-	    }
-	    return;
-	}
-	if (inherited == SH_STRING || inherited == SH_BACKTICKS
+	} else if (inherited == SH_STRING || inherited == SH_BACKTICKS
 		|| inherited == SH_CHARACTER || inherited == SH_NUMBER
 		|| inherited == SH_IDENTIFIER || inherited == SH_COMMENTLINE
 		|| inherited == SH_PARAM) {
@@ -276,9 +267,19 @@ BashRestart(TkTextLexVars *varsPtr)
 		    && varsPtr->stylePrev == inherited) {
 		TkTextLexBack(varsPtr);
 	    }
+	} else {
+	    varsPtr->style = SH_DEFAULT;
+	    return;
 	}
-	varsPtr->style = SH_DEFAULT;
-	return;
+	while (varsPtr->pos > 0) {
+	    TkTextLexBack(varsPtr);
+	}
+	int before = varsPtr->stylePrev;
+	varsPtr->style = (before > 0 && before < SH_NUM_STYLES
+		&& varsPtr->lineIndex > 0) ? before : SH_DEFAULT;
+	if (varsPtr->style == SH_DEFAULT) {
+	    return;
+	}
     }
 }
 
@@ -904,35 +905,12 @@ IsCommentLine(TkTextLine *linePtr)
     return TkTextLineFirstNonBlank(linePtr) == '#';
 }
 
-/* What the folder looks for in a line's bytes. */
-enum : unsigned char {
-    SH_FOLD_SPACE = 1,		/* White space: no visible byte. */
-    SH_FOLD_BRACE = 2,		/* "{" or "}". */
-    SH_FOLD_END = 4		/* May end the line. */
-};
-
-struct BashFoldClasses {
-    unsigned char bits[256];
-};
-
-static constexpr BashFoldClasses
-MakeBashFoldClasses()
-{
-    BashFoldClasses classes = {};
-    for (int ch = 0; ch < 256; ch++) {
-	classes.bits[ch] = (TkTextLexIsSpace(ch) ? SH_FOLD_SPACE : 0)
-		| ((ch == '{' || ch == '}') ? SH_FOLD_BRACE : 0)
-		| ((ch == '\n' || ch == '\r') ? SH_FOLD_END : 0);
-    }
-    return classes;
-}
-
-static constexpr BashFoldClasses bashFoldClasses = MakeBashFoldClasses();
-
 /*
  * BashFold --
- *	The folder: operator braces raise and lower the level, a run of
- *	comment lines folds under its first line. A brace is a group's only
+ *	The folder, from the line before the range on, since whether a line
+ *	opens or closes a run of comment lines depends on the line after it:
+ *	operator braces raise and lower the level, a run of comment lines
+ *	folds under its first line. A brace is a group's only
  *	as a word of its own: "{" before a blank or the line end, "}" after a
  *	blank, ";" or the line start; braces inside words (a case pattern
  *	"{)", "{a,b}") do not fold. The level carried from line to line is the
@@ -945,8 +923,9 @@ BashFold(TkTextLexContext *contextPtr) noexcept
 {
     const BashLexer *bashPtr = reinterpret_cast<const BashLexer *>(
 	    contextPtr->lexerPtr);
-    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr,
-	    contextPtr->startLine, contextPtr->endLine);
+    int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
+    TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
+	    contextPtr->endLine);
     int levelPrev = (varsPtr->lineIndex > 0)
 	    ? TkTextLineGetFoldLevel(varsPtr->linePtr) : 0;
     int levelCurrent = levelPrev;

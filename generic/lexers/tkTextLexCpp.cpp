@@ -79,90 +79,21 @@ static const Tk_OptionSpec cppOptionSpecs[] = {
 	    tkTextLexerCommonOptionSpecs, 0}
 };
 
-/*
- * Byte classes, one table lookup each. Bytes from 0x80 up belong to none
- * of them; a blank stands for the bytes past a line's end.
- */
+/* Byte classes; bytes from 0x80 up belong to none of them. */
 
-enum : unsigned char {
-    BYTE_BLANK = 0x01,		/* Space or tab. */
-    BYTE_SPACE = 0x02,		/* Space or 9 to 13. */
-    BYTE_DIGIT = 0x04,
-    BYTE_LETTER = 0x08,		/* ASCII letters. */
-    BYTE_WORD = 0x10,		/* Letters, digits, "." and "_". */
-    BYTE_OPERATOR = 0x20,	/* One of %^&*()-+=|{}[]:;<>,/?!.~ */
-    BYTE_DOC_WORD = 0x40		/* Stays in a documentation keyword:
-				 * lowercase letters, $@\&<>#{}[] */
-};
-
-struct CppByteClasses {
-    unsigned char bits[256];
-};
-
-static constexpr CppByteClasses
-MakeByteClasses()
+static constexpr bool
+IsWordByte(int ch)
 {
-    CppByteClasses classes = {};
-    for (int c = 0; c < 256; c++) {
-	unsigned char bits = 0;
-	if (c == ' ' || c == '\t') {
-	    bits |= BYTE_BLANK;
-	}
-	if (c == ' ' || (c >= 9 && c <= 13)) {
-	    bits |= BYTE_SPACE;
-	}
-	if (c >= '0' && c <= '9') {
-	    bits |= BYTE_DIGIT | BYTE_WORD;
-	}
-	if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-	    bits |= BYTE_LETTER | BYTE_WORD;
-	}
-	if (c == '.' || c == '_') {
-	    bits |= BYTE_WORD;
-	}
-	if (c >= 'a' && c <= 'z') {
-	    bits |= BYTE_DOC_WORD;
-	}
-	for (const char *p = "%^&*()-+=|{}[]:;<>,/?!.~"; *p != '\0'; p++) {
-	    if (c == *p) {
-		bits |= BYTE_OPERATOR;
-	    }
-	}
-	for (const char *p = "$@\\&<>#{}[]"; *p != '\0'; p++) {
-	    if (c == *p) {
-		bits |= BYTE_DOC_WORD;
-	    }
-	}
-	classes.bits[c] = bits;
-    }
-    return classes;
+    return TkTextLexIsAsciiAlnum(ch) || ch == '.' || ch == '_';
 }
 
-static constexpr CppByteClasses cppByteClasses = MakeByteClasses();
+/* The bytes that are operators by themselves. */
+static constexpr TkTextLexByteSet cppOperators =
+	TkTextLexMakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
 
-static inline bool
-InClass(int ch, unsigned char byteClass)
-{
-    return (cppByteClasses.bits[ch & 0xFF] & byteClass) != 0;
-}
-
-static inline bool
-IsBlank(int ch)
-{
-    return InClass(ch, BYTE_BLANK);
-}
-
-static inline bool
-IsSpace(int ch)
-{
-    return InClass(ch, BYTE_SPACE);
-}
-
-static inline bool
-IsDigit(int ch)
-{
-    return InClass(ch, BYTE_DIGIT);
-}
+/* The bytes that stay in a documentation keyword. */
+static constexpr TkTextLexByteSet cppDocWordBytes =
+	TkTextLexMakeByteSet("abcdefghijklmnopqrstuvwxyz$@\\&<>#{}[]");
 
 static inline bool
 IsStreamComment(int style)
@@ -203,9 +134,22 @@ LineCarriesOn(TkTextLexContext *contextPtr, int lineIndex)
  * carries on into it. */
 struct CppLineState {
     int chPrevNonWhite;		/* Last non-white byte of the line so far. */
-    int visibleChars;		/* Non-white bytes of the line so far. */
+    bool visible;		/* The line had a non-white byte so far. */
     bool lastWordWasUUID;	/* The last keyword of list 1 was "uuid". */
 };
+
+/* Note a byte the line's scan passes: unless it is white space, the line
+ * has a visible byte and this is the last one. Answers whether it was. */
+static inline bool
+CppNoteByte(CppLineState *statePtr, int ch)
+{
+    if (TkTextLexIsSpace(ch)) {
+	return false;
+    }
+    statePtr->visible = true;
+    statePtr->chPrevNonWhite = ch;
+    return true;
+}
 
 /*
  * ClassifyIdentifier --
@@ -247,7 +191,7 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 
     switch (varsPtr->style) {
     case CPP_WHITESPACE:
-	if (!IsBlank(ch)) {
+	if (!TkTextLexIsBlank(ch)) {
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
@@ -255,18 +199,18 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	break;
     case CPP_NUMBER:
-	if (!InClass(ch, BYTE_WORD)) {
+	if (!IsWordByte(ch)) {
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_IDENTIFIER:
-	if (!InClass(ch, BYTE_WORD) || ch == '.') {
+	if (!IsWordByte(ch) || ch == '.') {
 	    ClassifyIdentifier(varsPtr, statePtr);
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
 	break;
     case CPP_PREPROCESSOR:
-	if (cppPtr->stylingWithinPreprocessor ? IsSpace(ch)
+	if (cppPtr->stylingWithinPreprocessor ? TkTextLexIsSpace(ch)
 		: varsPtr->atLineEnd) {
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
@@ -299,12 +243,12 @@ CppExitState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	    TkTextLexForwardThrough(contextPtr);
 	    TkTextLexForwardThrough(contextPtr);
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
-	} else if (InClass(ch, BYTE_DOC_WORD)) {
+	} else if (cppDocWordBytes.has[ch]) {
 	    /* Still inside the keyword. */
 	} else {
 	    char word[CPP_MAX_WORD + 1];
 	    TkTextLexGetCurrent(varsPtr, word, CPP_MAX_WORD);
-	    if (!IsSpace(ch) || word[0] == '\0' || !TkTextInKeywordList(
+	    if (!TkTextLexIsSpace(ch) || word[0] == '\0' || !TkTextInKeywordList(
 		    varsPtr->keywords[CPP_DOC_KEYWORD_LIST], word + 1)) {
 		varsPtr->style = CPP_COMMENTDOCKEYWORDERROR;
 	    }
@@ -370,19 +314,19 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
     TkTextLexVars *varsPtr = &contextPtr->vars;
     int ch = varsPtr->ch, chNext = varsPtr->chNext;
 
-    if (IsBlank(ch)) {
+    if (TkTextLexIsBlank(ch)) {
 	TkTextLexChangeTo(varsPtr, CPP_WHITESPACE);
     } else if (ch == '@' && chNext == '"') {
 	TkTextLexChangeTo(varsPtr, CPP_VERBATIM);
 	TkTextLexForwardThrough(contextPtr);
-    } else if (IsDigit(ch) || (ch == '.' && IsDigit(chNext))) {
+    } else if (TkTextLexIsDigit(ch) || (ch == '.' && TkTextLexIsDigit(chNext))) {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
 	    TkTextLexChangeTo(varsPtr, CPP_UUID);
 	} else {
 	    TkTextLexChangeTo(varsPtr, CPP_NUMBER);
 	}
-    } else if (InClass(ch, BYTE_LETTER) || ch == '_' || ch == '@') {
+    } else if (TkTextLexIsAsciiLetter(ch) || ch == '_' || ch == '@') {
 	if (statePtr->lastWordWasUUID) {
 	    statePtr->lastWordWasUUID = false;
 	    TkTextLexChangeTo(varsPtr, CPP_UUID);
@@ -404,15 +348,15 @@ CppEnterState(TkTextLexContext *contextPtr, CppLineState *statePtr)
 	TkTextLexChangeTo(varsPtr, CPP_STRING);
     } else if (ch == '\'') {
 	TkTextLexChangeTo(varsPtr, CPP_CHARACTER);
-    } else if (ch == '#' && statePtr->visibleChars == 0) {
+    } else if (ch == '#' && !statePtr->visible) {
 	TkTextLexChangeTo(varsPtr, CPP_PREPROCESSOR);
 	do {
 	    TkTextLexForwardThrough(contextPtr);
-	} while (varsPtr->linePtr != nullptr && IsBlank(varsPtr->ch));
+	} while (varsPtr->linePtr != nullptr && TkTextLexIsBlank(varsPtr->ch));
 	if (varsPtr->atLineEnd) {
 	    TkTextLexChangeTo(varsPtr, CPP_DEFAULT);
 	}
-    } else if (InClass(ch, BYTE_OPERATOR)) {
+    } else if (cppOperators.has[ch]) {
 	TkTextLexChangeTo(varsPtr, CPP_OPERATOR);
     }
 }
@@ -446,55 +390,73 @@ CppPassesOver(int style, bool stylingWithinPreprocessor, int ch)
     case CPP_CHARACTER:
 	return ch != '\'';
     case CPP_IDENTIFIER:
-	return ch != '.' && (cppByteClasses.bits[ch] & BYTE_WORD);
+	return ch != '.' && IsWordByte(ch);
     case CPP_NUMBER:
-	return cppByteClasses.bits[ch] & BYTE_WORD;
+	return IsWordByte(ch);
     case CPP_WHITESPACE:
-	return cppByteClasses.bits[ch] & BYTE_BLANK;
+	return TkTextLexIsBlank(ch);
     case CPP_PREPROCESSOR:
 	return !stylingWithinPreprocessor
-		|| !(cppByteClasses.bits[ch] & BYTE_SPACE);
+		|| !TkTextLexIsSpace(ch);
     case CPP_REGEX:
 	return ch != '\r' && ch != '/';
     case CPP_UUID:
 	return ch != '\r' && ch != ')';
     case CPP_COMMENTDOCKEYWORD:
-	return cppByteClasses.bits[ch] & BYTE_DOC_WORD;
+	return cppDocWordBytes.has[ch];
     default:
 	return false;
     }
 }
 
-/* CppPassesOver for every state and byte; the row after the styles is
- * the preprocessor state without styling within it. */
-struct CppPassTable {
-    bool passes[CPP_NUM_STYLES + 1][256];
-};
+/* The row of the pass table after the styles' rows: the preprocessor
+ * state without styling within it. */
+constexpr int CPP_PLAIN_PREPROCESSOR_ROW = CPP_NUM_STYLES;
 
-static constexpr CppPassTable
-MakePassTable()
+static constexpr bool
+CppPasses(int row, int ch)
 {
-    CppPassTable table = {};
-    for (int style = 0; style <= CPP_NUM_STYLES; style++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.passes[style][ch] = (style == CPP_NUM_STYLES)
-		    ? CppPassesOver(CPP_PREPROCESSOR, false, ch)
-		    : CppPassesOver(style, true, ch);
-	}
-    }
-    return table;
+    return (row == CPP_PLAIN_PREPROCESSOR_ROW)
+	    ? CppPassesOver(CPP_PREPROCESSOR, false, ch)
+	    : CppPassesOver(row, true, ch);
 }
 
-static constexpr CppPassTable cppPassTable = MakePassTable();
+static constexpr TkTextLexPassTable<CPP_NUM_STYLES + 1> cppPassTable =
+	TkTextLexMakePassTable<CPP_NUM_STYLES + 1>(CppPasses);
 
 /* The row of cppPassTable for the current state. */
 static inline const bool *
 CppPassRow(const CppLexer *cppPtr, int style)
 {
     if (style == CPP_PREPROCESSOR && !cppPtr->stylingWithinPreprocessor) {
-	return cppPassTable.passes[CPP_NUM_STYLES];
+	return cppPassTable.rows[CPP_PLAIN_PREPROCESSOR_ROW];
     }
-    return cppPassTable.passes[style];
+    return cppPassTable.rows[style];
+}
+
+/*
+ * CppPassContinuation --
+ *	At a backslash that ends its line, pass it, the line end and the
+ *	next line's first byte in the current state, as a continued line goes
+ *	on in it. Answers whether it did.
+ */
+
+static bool
+CppPassContinuation(TkTextLexContext *contextPtr)
+{
+    TkTextLexVars *varsPtr = &contextPtr->vars;
+    if (varsPtr->linePtr == nullptr || varsPtr->ch != '\\') {
+	return false;
+    }
+    int skip = (varsPtr->chNext == '\n') ? 3
+	    : TkTextLexMatch(varsPtr, "\\\r\n") ? 4 : 0;
+    if (skip == 0) {
+	return false;
+    }
+    while (skip-- > 0 && varsPtr->linePtr != nullptr) {
+	TkTextLexForwardThrough(contextPtr);
+    }
+    return true;
 }
 
 /*
@@ -519,7 +481,7 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
     }
     const CppLexer *cppPtr = reinterpret_cast<const CppLexer *>(
 	    contextPtr->lexerPtr);
-    CppLineState state = {' ', 0, false};
+    CppLineState state = {' ', false, false};
 
     while (varsPtr->linePtr != nullptr) {
 	if (varsPtr->atLineStart) {
@@ -528,37 +490,30 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	    }
 	    state.lastWordWasUUID = false;
 	    state.chPrevNonWhite = ' ';
-	    state.visibleChars = 0;
+	    state.visible = false;
 	}
 
-	/* A continued line's first byte is passed over in the old state. */
-	if (varsPtr->ch == '\\') {
-	    int skip = (varsPtr->chNext == '\n') ? 3
-		    : TkTextLexMatch(varsPtr, "\\\r\n") ? 4 : 0;
-	    if (skip > 0) {
-		while (skip-- > 0 && varsPtr->linePtr != nullptr) {
-		    TkTextLexForwardThrough(contextPtr);
+	if (CppPassContinuation(contextPtr)) {
+	    continue;
+	} else if (int passed = TkTextLexPassRun(varsPtr,
+		CppPassRow(cppPtr, varsPtr->style)); passed > 0) {
+	    /* Of a run only its last visible byte counts. */
+	    for (int pos = varsPtr->pos - 1; pos >= varsPtr->pos - passed;
+		    pos--) {
+		if (CppNoteByte(&state, TkTextLexByteAt(varsPtr, pos))) {
+		    break;
 		}
-		continue;
 	    }
-	} else if (CppPassRow(cppPtr, varsPtr->style)[varsPtr->ch]) {
-	    const bool *passes = CppPassRow(cppPtr, varsPtr->style);
-	    const unsigned char *bytes =
-		    reinterpret_cast<const unsigned char *>(varsPtr->text)
-		    + varsPtr->pos;
-	    int n = 0;
-	    do {
-		if (!IsSpace(bytes[n])) {
-		    state.visibleChars++;
-		    state.chPrevNonWhite = bytes[n];
-		}
-		n++;
-	    } while (passes[bytes[n]]);
-	    TkTextLexForwardInLine(varsPtr, n);
 	    continue;
 	}
 
+	/* A step that passed a line end may stop at the start of a continued
+	 * line, which goes on as where a scan reaches it by a line end. */
+	int lineIndex = varsPtr->lineIndex;
 	CppExitState(contextPtr, &state);
+	if (varsPtr->lineIndex != lineIndex && CppPassContinuation(contextPtr)) {
+	    continue;
+	}
 	if (varsPtr->atLineEnd) {
 	    TkTextLexForward(varsPtr);
 	    continue;
@@ -566,33 +521,26 @@ CppColourise(TkTextLexContext *contextPtr) noexcept
 	if (varsPtr->style == CPP_DEFAULT) {
 	    CppEnterState(contextPtr, &state);
 	}
-	if (!IsSpace(varsPtr->ch)) {
-	    state.visibleChars++;
-	    state.chPrevNonWhite = varsPtr->ch;
-	}
+	CppNoteByte(&state, varsPtr->ch);
 	TkTextLexForward(varsPtr);
     }
 }
 
 /* The styles the folder looks at; bytes of every other style only count
  * as seen. */
-struct CppFoldStyles {
-    bool used[256];
-};
-
-static constexpr CppFoldStyles
-MakeFoldStyles()
+static constexpr TkTextLexByteSet
+MakeCppFoldStyles()
 {
-    CppFoldStyles styles = {};
+    TkTextLexByteSet set = {};
     for (int style : {CPP_COMMENT, CPP_COMMENTDOC, CPP_COMMENTDOCKEYWORD,
 	    CPP_COMMENTDOCKEYWORDERROR, CPP_COMMENTLINE, CPP_PREPROCESSOR,
 	    CPP_OPERATOR}) {
-	styles.used[style] = true;
+	set.has[style] = true;
     }
-    return styles;
+    return set;
 }
 
-static constexpr CppFoldStyles cppFoldStyles = MakeFoldStyles();
+static constexpr TkTextLexByteSet cppFoldStyles = MakeCppFoldStyles();
 
 /*
  * CppFoldLine --
@@ -620,12 +568,12 @@ CppFoldLine(const CppLexer *cppPtr, const TkTextLexVars *varsPtr,
     }
     bool visible = false;
     for (int pos = 0; pos < end && !visible; pos++) {
-	visible = !IsSpace(static_cast<unsigned char>(text[pos]));
+	visible = !TkTextLexIsSpace(static_cast<unsigned char>(text[pos]));
     }
 
     for (int pos = 0; pos <= end; pos++) {
 	int style = styles[pos];
-	if (!cppFoldStyles.used[style]) {
+	if (!cppFoldStyles.has[style]) {
 	    continue;
 	}
 	int ch = static_cast<unsigned char>(text[pos]);
@@ -651,8 +599,8 @@ CppFoldLine(const CppLexer *cppPtr, const TkTextLexVars *varsPtr,
 	} else if (style == CPP_PREPROCESSOR) {
 	    if (cppPtr->foldPreprocessor && ch == '#') {
 		int j = pos + 1;
-		while (j < length
-			&& IsBlank(static_cast<unsigned char>(text[j]))) {
+		while (j < length && TkTextLexIsBlank(
+			static_cast<unsigned char>(text[j]))) {
 		    j++;
 		}
 		if (TkTextLexMatchAt(varsPtr, j, "region")

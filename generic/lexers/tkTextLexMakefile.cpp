@@ -413,6 +413,38 @@ MakeCloseRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
 }
 
 /*
+ * MakeReopenRule --
+ *	A recipe line follows the blank and comment lines of a rule block:
+ *	undo what MakeCloseRule did to them and to the rule when an earlier
+ *	text ended the block right there. The lines go back to the levels
+ *	they had inside the block, the rule becomes a header again; lines
+ *	that stayed inside the block do not change.
+ */
+
+static void
+MakeReopenRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
+{
+    for (TkTextLine *prevPtr = TkBTreePreviousLine(nullptr, linePtr);
+	    prevPtr != nullptr;
+	    prevPtr = TkBTreePreviousLine(nullptr, prevPtr)) {
+	int state = TkTextLineGetState(prevPtr);
+	int word = TkTextLineGetFoldWord(prevPtr);
+	if (state & MAKE_LINE_RULE) {
+	    TkTextLineSetFoldLevel(sharedTextPtr, prevPtr,
+		    word & FOLD_LEVEL_MASK, word | FOLD_HEADER);
+	    return;
+	}
+	if (!(state & (MAKE_LINE_BLANK | MAKE_LINE_COMMENT))) {
+	    return;
+	}
+	int level = (word >> MAKE_FOLD_NEXT_SHIFT)
+		- ((word & FOLD_HEADER) ? 1 : 0);
+	TkTextLineSetFoldLevel(sharedTextPtr, prevPtr, level,
+		word & ~FOLD_LEVEL_MASK);
+    }
+}
+
+/*
  * MakeFold --
  *	The folder, from the line before the range on.
  */
@@ -489,6 +521,9 @@ MakeFold(TkTextLexContext *contextPtr) noexcept
 	    levelNext--;
 	    levelCurrent--;
 	    MakeCloseRule(contextPtr->sharedTextPtr, linePtr);
+	}
+	if (ruleOpen && (state & MAKE_LINE_RECIPE)) {
+	    MakeReopenRule(contextPtr->sharedTextPtr, linePtr);
 	}
 	if (state & MAKE_LINE_RULE) {
 	    ruleOpen = true;

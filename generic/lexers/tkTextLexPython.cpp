@@ -75,13 +75,9 @@ IsWordByte(int ch)
     return TkTextLexIsAsciiAlnum(ch) || ch == '.' || ch == '_';
 }
 
-static constexpr TkTextLexByteSet operatorBytes = TkTextLexMakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
-
-static inline bool
-IsOperatorByte(int ch)
-{
-    return operatorBytes.has[ch & 0xFF];
-}
+/* The bytes that are operators by themselves. */
+static constexpr TkTextLexByteSet pythonOperators =
+	TkTextLexMakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
 
 static inline bool
 IsQuote(int ch)
@@ -129,23 +125,8 @@ PythonPasses(int style, int ch)
     }
 }
 
-struct PythonPassTable {
-    bool rows[PY_NUM_STYLES][256];
-};
-
-static constexpr PythonPassTable
-MakePythonPassTable()
-{
-    PythonPassTable table = {};
-    for (int style = 0; style < PY_NUM_STYLES; style++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[style][ch] = PythonPasses(style, ch);
-	}
-    }
-    return table;
-}
-
-static constexpr PythonPassTable pythonPassTable = MakePythonPassTable();
+static constexpr TkTextLexPassTable<PY_NUM_STYLES> pythonPassTable =
+	TkTextLexMakePassTable<PY_NUM_STYLES>(PythonPasses);
 
 /* Colouriser state kept within a line. */
 struct PythonScan {
@@ -312,7 +293,7 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
     } else if (ch == '.' && TkTextLexIsDigit(chNext)) {
 	TkTextLexChangeTo(varsPtr, PY_NUMBER);
 	scanPtr->hexNumber = false;
-    } else if (IsOperatorByte(ch) || ch == '`') {
+    } else if (pythonOperators.has[ch] || ch == '`') {
 	TkTextLexChangeTo(varsPtr, PY_OPERATOR);
     } else if (ch == '#') {
 	TkTextLexChangeTo(varsPtr, chNext == '#' ? PY_COMMENTBLOCK : PY_COMMENTLINE);

@@ -99,19 +99,9 @@ IsWordByte(int ch)
     return IsWordStart(ch) || TkTextLexIsDigit(ch) || ch == ':' || ch == '.';
 }
 
-static constexpr bool
-IsOperatorByte(int ch)
-{
-    switch (ch) {
-    case '%': case '^': case '&': case '*': case '(': case ')': case '-':
-    case '+': case '=': case '|': case '{': case '}': case '[': case ']':
-    case ':': case ';': case '<': case '>': case ',': case '/': case '?':
-    case '!': case '.': case '~':
-	return true;
-    default:
-	return false;
-    }
-}
+/* The bytes that are operators by themselves. */
+static constexpr TkTextLexByteSet tclOperators =
+	TkTextLexMakeByteSet("%^&*()-+=|{}[]:;<>,/?!.~");
 
 static inline bool
 IsCommentStyle(int style)
@@ -155,23 +145,8 @@ TclPasses(int style, int ch)
     }
 }
 
-struct TclPassTable {
-    bool rows[TCL_NUM_STYLES][256];
-};
-
-static constexpr TclPassTable
-MakeTclPassTable()
-{
-    TclPassTable table = {};
-    for (int style = 0; style < TCL_NUM_STYLES; style++) {
-	for (int ch = 0; ch < 256; ch++) {
-	    table.rows[style][ch] = TclPasses(style, ch);
-	}
-    }
-    return table;
-}
-
-static constexpr TclPassTable tclPassTable = MakeTclPassTable();
+static constexpr TkTextLexPassTable<TCL_NUM_STYLES> tclPassTable =
+	TkTextLexMakePassTable<TCL_NUM_STYLES>(TclPasses);
 
 /* Advance, but never past the line end: the line-end step must see it. */
 static inline void
@@ -465,8 +440,8 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 	    } else {
 		TkTextLexChangeTo(varsPtr, TCL_COMMENTLINE);
 	    }
-	} else if ((TkTextLexIsBlank(chPrev) || chPrev == '\\' || IsOperatorByte(chPrev))
-		&& IsHexDigit(chNext)) {
+	} else if ((TkTextLexIsBlank(chPrev) || chPrev == '\\'
+		|| tclOperators.has[chPrev]) && IsHexDigit(chNext)) {
 	    TkTextLexChangeTo(varsPtr, TCL_NUMBER);
 	} else {
 	    TkTextLexChangeTo(varsPtr, TCL_IDENTIFIER);
@@ -534,7 +509,7 @@ TclEnterState(TclScan *scanPtr, TkTextLexVars *varsPtr)
 		: TCL_OPERATOR);
 	break;
     default:
-	if (!TkTextLexIsDigit(ch) && IsOperatorByte(ch)) {
+	if (!TkTextLexIsDigit(ch) && tclOperators.has[ch]) {
 	    TkTextLexChangeTo(varsPtr, TCL_OPERATOR);
 	}
 	break;

@@ -162,6 +162,40 @@ TEST(TkTextIndexChars, WordsStopAtBrokenBytesAndEmoji)
     EXPECT_EQ(Parse(textPtr, "1.4 wordend"), "1.7");
 }
 
+/* Only a position between the two halves of a surrogate pair moves, also
+ * when the halves lie in two segments; broken and lone halves stay. */
+TEST(TkTextIndexChars, WholeCharLeavesNoHalfPair)
+{
+    struct Case {
+	const char *first, *second;	/* Inserted one after the other. */
+	int byteIndex, back, forward;
+    };
+    const Case cases[] = {
+	{"a\xED\xA0\xBD\xED\xB8\x80", "b\n", 4, 1, 7},
+	{"a\xED\xA0\xBD", "\xED\xB8\x80" "b\n", 4, 1, 7},
+	{"a\xED\xA0\xBD\xED\xB8\x80", "b\n", 1, 1, 1},
+	{"a\xED\xA0\xBD\xED\xB8\x80", "b\n", 7, 7, 7},
+	{"a\xED\xB8\x80\xED\xA0\xBD", "b\n", 4, 4, 4},
+	{"a\xED\xA0\xBDx", "\xED\xB8\x80\n", 4, 4, 4},
+	{"a\xED\xA0", "\xED\xB8\x80\n", 3, 3, 3},
+	{"\xED\xB8\x80", "\n", 0, 0, 0},
+	{"a\xE2\x82\xAC\xED\xB8", "\x80\n", 4, 4, 4},
+    };
+    for (const Case &c : cases) {
+	SCOPED_TRACE(c.byteIndex);
+	BTreeDebugScope debug;
+	BTreeDoc doc;
+	doc.Insert(0, 0, c.first);
+	doc.Insert(0, (int) strlen(c.first), c.second);
+	TkTextIndex index = doc.Index(0, c.byteIndex);
+	TkTextIndexWholeChar(&index, 0);
+	EXPECT_EQ(index.byteIndex, c.back);
+	index = doc.Index(0, c.byteIndex);
+	TkTextIndexWholeChar(&index, 1);
+	EXPECT_EQ(index.byteIndex, c.forward);
+    }
+}
+
 TEST(TkTextIndexMove, EmbeddedObjectCountsAsOneIndex)
 {
     BTreeDebugScope debug;

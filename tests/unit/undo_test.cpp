@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ std::string
 Shape(const TkUndoAtom *atomPtr)
 {
     std::string shape;
-    for (; atomPtr != nullptr; atomPtr = atomPtr->next) {
+    for (; atomPtr != nullptr; atomPtr = atomPtr->nextPtr) {
 	shape += (atomPtr->type == TK_UNDO_SEPARATOR) ? 'S' : 'A';
     }
     return shape;
@@ -84,8 +85,8 @@ protected:
 
 TEST_F(UndoStackTest, NewStackIsEmpty)
 {
-    EXPECT_EQ(stack->undoStack, nullptr);
-    EXPECT_EQ(stack->redoStack, nullptr);
+    EXPECT_EQ(stack->undoStack.topPtr, nullptr);
+    EXPECT_EQ(stack->redoStack.topPtr, nullptr);
     EXPECT_EQ(stack->interp, UnitInterp());
     EXPECT_EQ(stack->depth, 0);
     EXPECT_EQ(TkUndoRevert(stack), TCL_ERROR);
@@ -102,11 +103,11 @@ TEST_F(UndoStackTest, SeparatorOnlyAfterAction)
     PushAction(stack, "a");
     EXPECT_EQ(TkUndoInsertSeparator(&stack->undoStack), 1);
     EXPECT_EQ(TkUndoInsertSeparator(&stack->undoStack), 0);
-    EXPECT_EQ(Shape(stack->undoStack), "SA");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "SA");
     PushAction(stack, "b");
     TkUndoInsertUndoSeparator(stack);
     EXPECT_EQ(stack->depth, 1);
-    EXPECT_EQ(Shape(stack->undoStack), "SASA");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "SASA");
 }
 
 /* One revert replays a group newest first; apply replays it in the
@@ -120,7 +121,7 @@ TEST_F(UndoStackTest, GroupsRevertAndApply)
 
     EXPECT_EQ(TkUndoRevert(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"undo:c", "undo:b"}));
-    EXPECT_EQ(Shape(stack->undoStack), "A");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "A");
     trace.clear();
     EXPECT_EQ(TkUndoRevert(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"undo:a"}));
@@ -133,8 +134,8 @@ TEST_F(UndoStackTest, GroupsRevertAndApply)
     EXPECT_EQ(TkUndoApply(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"do:b", "do:c"}));
     EXPECT_EQ(TkUndoApply(stack), TCL_ERROR);
-    EXPECT_EQ(Shape(stack->redoStack), "");
-    EXPECT_EQ(Shape(stack->undoStack).back(), 'A');
+    EXPECT_EQ(Shape(stack->redoStack.topPtr), "");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr).back(), 'A');
 }
 
 /* Pushing a new action forgets what was undone. */
@@ -142,9 +143,9 @@ TEST_F(UndoStackTest, PushClearsRedo)
 {
     PushAction(stack, "a");
     ASSERT_EQ(TkUndoRevert(stack), TCL_OK);
-    ASSERT_NE(stack->redoStack, nullptr);
+    ASSERT_NE(stack->redoStack.topPtr, nullptr);
     PushAction(stack, "b");
-    EXPECT_EQ(stack->redoStack, nullptr);
+    EXPECT_EQ(stack->redoStack.topPtr, nullptr);
     EXPECT_EQ(TkUndoApply(stack), TCL_ERROR);
 }
 
@@ -214,19 +215,69 @@ TEST_F(UndoStackTest, DepthLimitCutsOldGroups)
 	PushAction(stack, word);
     }
     EXPECT_EQ(stack->depth, 2);
-    EXPECT_EQ(Shape(stack->undoStack), "ASASAS");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "ASASAS");
 
     TkUndoInsertUndoSeparator(stack);
-    EXPECT_EQ(Shape(stack->undoStack), "SASAS");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "SASAS");
     EXPECT_EQ(stack->depth, 2);
 
     /* Lowering the limit cuts at once. */
     TkUndoSetDepth(stack, 1);
-    EXPECT_EQ(Shape(stack->undoStack), "SAS");
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "SAS");
     EXPECT_EQ(stack->depth, 1);
     EXPECT_EQ(TkUndoRevert(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"undo:d"}));
     EXPECT_EQ(TkUndoRevert(stack), TCL_ERROR);
+}
+
+/* Elements of a list read from the bottom up, top first again: the two
+ * directions of the links must agree. */
+std::string
+ShapeFromBottom(const TkUndoList &list)
+{
+    std::string shape;
+    for (const TkUndoAtom *atomPtr = list.bottomPtr; atomPtr != nullptr;
+	    atomPtr = atomPtr->prevPtr) {
+	shape.insert(shape.begin(),
+		(atomPtr->type == TK_UNDO_SEPARATOR) ? 'S' : 'A');
+    }
+    return shape;
+}
+
+/* A long run at the limit, groups of one to three actions, with undos and
+ * redos between: the list always keeps the newest groups, the bottom
+ * pointer and separator count follow every change, and exactly maxdepth
+ * groups can be undone. */
+TEST_F(UndoStackTest, DepthLimitLongRun)
+{
+    const int maxdepth = 40;
+    TkUndoSetDepth(stack, maxdepth);
+    for (int i = 0; i < 1000; i++) {
+	for (int k = 0; k <= i % 3; k++) {
+	    PushAction(stack, std::to_string(i).c_str());
+	}
+	TkUndoInsertUndoSeparator(stack);
+	if (i % 97 == 0) {
+	    ASSERT_EQ(TkUndoRevert(stack), TCL_OK);
+	    ASSERT_EQ(TkUndoApply(stack), TCL_OK);
+	}
+	std::string shape = Shape(stack->undoStack.topPtr);
+	ASSERT_EQ(ShapeFromBottom(stack->undoStack), shape);
+	ASSERT_EQ(stack->undoStack.numSeparators,
+		static_cast<int>(std::count(shape.begin(), shape.end(), 'S')));
+	ASSERT_LE(stack->depth, maxdepth);
+	ASSERT_LE(stack->undoStack.numSeparators, maxdepth + 1);
+    }
+    trace.clear();
+    int groups = 0;
+    while (TkUndoRevert(stack) == TCL_OK) {
+	groups++;
+    }
+    EXPECT_EQ(groups, maxdepth);
+    EXPECT_EQ(trace.front(), "undo:999");
+    EXPECT_EQ(trace.back(), "undo:" + std::to_string(1000 - maxdepth));
+    EXPECT_EQ(stack->undoStack.bottomPtr == nullptr,
+	    stack->undoStack.topPtr == nullptr);
 }
 
 /* Without a limit nothing is cut. */
@@ -258,7 +309,7 @@ TEST_F(UndoStackTest, StepEmptiesStackDuringRevert)
 
     EXPECT_EQ(TkUndoRevert(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"undo:d", "clear:c"}));
-    EXPECT_EQ(stack->undoStack, nullptr);
+    EXPECT_EQ(stack->undoStack.topPtr, nullptr);
     EXPECT_GE(stack->depth, 0);
     trace.clear();
     EXPECT_EQ(TkUndoApply(stack), TCL_OK);
@@ -276,8 +327,8 @@ TEST_F(UndoStackTest, StepEmptiesStackDuringApply)
 
     EXPECT_EQ(TkUndoApply(stack), TCL_OK);
     EXPECT_EQ(trace, (std::vector<std::string>{"clear:a"}));
-    EXPECT_EQ(stack->redoStack, nullptr);
-    EXPECT_EQ(Shape(stack->undoStack), "SA");
+    EXPECT_EQ(stack->redoStack.topPtr, nullptr);
+    EXPECT_EQ(Shape(stack->undoStack.topPtr), "SA");
 }
 
 } /* namespace */
