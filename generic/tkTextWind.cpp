@@ -393,10 +393,18 @@ AttachWindow(TkTextEmbWindowClient *clientPtr, Tk_Window tkwin)
     Tk_ManageGeometry(tkwin, &textGeomType, clientPtr);
 }
 
+/* The memory of a client record, once nobody preserves it. */
+static void
+FreeClientMemory(char *blockPtr) noexcept
+{
+    ckfree(blockPtr);
+}
+
 /*
  * FreeClient --
- *	Free a client record already unlinked from its segment; its window
- *	is destroyed once the change is complete.
+ *	Free a client record already unlinked from its segment (once no
+ *	display procedure preserves it); its window is destroyed once the
+ *	change is complete.
  */
 static void
 FreeClient(TkTextEmbWindowClient *clientPtr)
@@ -409,7 +417,7 @@ FreeClient(TkTextEmbWindowClient *clientPtr)
 	Tcl_CancelIdleCall(EmbWinCreateProc, clientPtr);
 	TkTextRelease(clientPtr->textPtr);
     }
-    ckfree(clientPtr);
+    Tcl_EventuallyFree(clientPtr, FreeClientMemory);
 }
 
 /*
@@ -1001,11 +1009,17 @@ TkTextEmbWinDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr, int x,
     height = std::max(height, 1);
     clientPtr->displayed = 1;
     if (Tk_Parent(tkwin) == textPtr->tkwin) {
+	/* <Configure> bindings run inside the move and may free the
+	 * client or the window. */
+	Tcl_Preserve(clientPtr);
 	if (windowX != Tk_X(tkwin) || windowY != Tk_Y(tkwin)
 		|| width != Tk_Width(tkwin) || height != Tk_Height(tkwin)) {
 	    Tk_MoveResizeWindow(tkwin, windowX, windowY, width, height);
 	}
-	Tk_MapWindow(tkwin);
+	if (clientPtr->tkwin == tkwin) {
+	    Tk_MapWindow(tkwin);
+	}
+	Tcl_Release(clientPtr);
     } else {
 	Tk_MaintainGeometry(tkwin, textPtr->tkwin, windowX, windowY, width,
 		height);
