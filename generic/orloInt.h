@@ -1451,7 +1451,7 @@ void TkTextFreeWindowClients(TkText *textPtr);
 void TkTextEmbWinDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 	int x, int y, int lineHeight, int baseline, Display *display,
 	Drawable drawable, int screenY);
-void TkTextFinishWindowRelease();
+void TkTextFinishWindowRelease(Tcl_Interp *interp);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);

@@ -511,10 +511,11 @@ DestroyText(TkText *textPtr)
     textPtr->refCount--;
     textPtr->tkwin = nullptr;
     Tcl_DeleteCommandFromToken(textPtr->interp, textPtr->widgetCmd);
+    Tcl_Interp *interp = textPtr->interp;
     if (textPtr->refCount == 0) {
 	ckfree(textPtr);
     }
-    TkTextFinishWindowRelease();
+    TkTextFinishWindowRelease(interp);
 }
 
 /*
@@ -1340,10 +1341,7 @@ TextWidgetObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	code = cmd.proc(textPtr, interp, objc, objv);
     }
 
-    /* Windows the command released go now that it is complete; their
-     * bindings must not replace its result. */
-    TkTextObjRef resultObj(Tcl_GetObjResult(interp));
-    TkTextFinishWindowRelease();
-    Tcl_SetObjResult(interp, resultObj.get());
+    /* Windows the command released go now that it is complete. */
+    TkTextFinishWindowRelease(interp);
     return code;
 }

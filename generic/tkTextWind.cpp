@@ -192,15 +192,24 @@ UnmapPlaced(Tk_Window tkwin, Tk_Window masterPtr)
 /*
  * TkTextFinishWindowRelease --
  *	Unmap or destroy every released window. Their bindings run here,
- *	when no tree or widget is half changed; they may release more.
+ *	when no tree or widget is half changed; they may release more. The
+ *	result of interp (if not NULL) is kept through them.
  */
 void
-TkTextFinishWindowRelease()
+TkTextFinishWindowRelease(Tcl_Interp *interp)
 {
     if (releaseIdlePending) {
 	Tcl_CancelIdleCall(ReleaseIdleProc, nullptr);
 	releaseIdlePending = false;
     }
+    if (releaseQueue.empty()) {
+	return;
+    }
+    if (interp != nullptr) {
+	Tcl_Preserve(interp);
+    }
+    TkTextObjRef resultObj(interp != nullptr ? Tcl_GetObjResult(interp)
+	    : nullptr);
     while (!releaseQueue.empty()) {
 	std::unique_ptr<WindowRelease> relPtr = std::move(releaseQueue.front());
 	releaseQueue.erase(releaseQueue.begin());
@@ -214,6 +223,10 @@ TkTextFinishWindowRelease()
 	    UnmapPlaced(relPtr->tkwin, relPtr->masterPtr);
 	}
     }
+    if (interp != nullptr) {
+	Tcl_SetObjResult(interp, resultObj.get());
+	Tcl_Release(interp);
+    }
 }
 
 /* The idle call that finishes releases no command finished. */
@@ -221,7 +234,7 @@ static void
 ReleaseIdleProc(ClientData /*clientData*/) noexcept
 {
     releaseIdlePending = false;
-    TkTextFinishWindowRelease();
+    TkTextFinishWindowRelease(nullptr);
 }
 
 /* The widget goes: entries forget it as the master of their window. */
