@@ -1431,6 +1431,9 @@ int TkTextEmbCreateIndex(Tcl_Interp *interp, TkText *textPtr,
 TkTextSegment *TkTextEmbFindSegment(Tcl_Interp *interp, TkText *textPtr,
 	Tcl_Obj *indexObj, const TkTextSegType *typePtr, const char *kind,
 	TkTextIndex *indexPtr);
+void TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
+	TkTextSegment *segPtr, TkTextLine *linePtr);
+void TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr);
 void TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr, TkTextIndex *indexPtr);
 void TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,

@@ -168,6 +168,40 @@ TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
     }
 }
 
+/*
+ * TkTextEmbRemove --
+ *	Take out again an object whose creation failed; the interpreter
+ *	keeps the failure's message.
+ */
+void
+TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
+	TkTextSegment *segPtr, TkTextLine *linePtr)
+{
+    TkTextIndex index, index2;
+
+    TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, &index);
+    TkTextIndexForwBytes(nullptr, &index, 1, &index2);
+    TkTextObjRef message(Tcl_GetObjResult(interp));
+    TkTextChanged(sharedTextPtr, nullptr, &index, &index2);
+    TkBTreeDeleteRange(sharedTextPtr->tree, &index, &index2);
+    Tcl_SetObjResult(interp, message.get());
+}
+
+/* The result of a names subcommand: every key of the table. */
+void
+TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr)
+{
+    Tcl_HashSearch search;
+    Tcl_Obj *resultObj = Tcl_NewObj();
+
+    for (Tcl_HashEntry *hPtr = Tcl_FirstHashEntry(tablePtr, &search);
+	    hPtr != nullptr; hPtr = Tcl_NextHashEntry(&search)) {
+	Tcl_ListObjAppendElement(nullptr, resultObj, Tcl_NewStringObj(
+		static_cast<const char *>(Tcl_GetHashKey(tablePtr, hPtr)), -1));
+    }
+    Tcl_SetObjResult(interp, resultObj);
+}
+
 /* Whether linePtr is one of the widget's lines that can hold text. */
 int
 TkTextEmbLineInRange(const TkText *textPtr, TkTextLine *linePtr)
@@ -381,13 +415,7 @@ ImageCreate(TkText *textPtr, Tcl_Interp *interp, int objc,
     TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, index.linePtr, 0,
 	    TK_TEXT_INVALIDATE_ONLY);
     if (EmbImageConfigure(textPtr, eiPtr, objc - 4, objv + 4) != TCL_OK) {
-	TkTextIndex index2;
-	TkTextEmbSegmentIndex(sharedTextPtr, segPtr, eiPtr->linePtr, &index);
-	TkTextIndexForwBytes(nullptr, &index, 1, &index2);
-	TkTextObjRef message(Tcl_GetObjResult(interp));
-	TkTextChanged(sharedTextPtr, nullptr, &index, &index2);
-	TkBTreeDeleteRange(sharedTextPtr->tree, &index, &index2);
-	Tcl_SetObjResult(interp, message.get());
+	TkTextEmbRemove(interp, sharedTextPtr, segPtr, eiPtr->linePtr);
 	return TCL_ERROR;
     }
     return TCL_OK;
@@ -474,16 +502,7 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    Tcl_WrongNumArgs(interp, 3, objv, nullptr);
 	    return TCL_ERROR;
 	}
-	Tcl_HashSearch search;
-	Tcl_Obj *resultObj = Tcl_NewObj();
-	Tcl_HashTable *tablePtr = &textPtr->sharedTextPtr->imageTable;
-	for (Tcl_HashEntry *hPtr = Tcl_FirstHashEntry(tablePtr, &search);
-		hPtr != nullptr; hPtr = Tcl_NextHashEntry(&search)) {
-	    Tcl_ListObjAppendElement(nullptr, resultObj, Tcl_NewStringObj(
-		    static_cast<const char *>(Tcl_GetHashKey(tablePtr, hPtr)),
-		    -1));
-	}
-	Tcl_SetObjResult(interp, resultObj);
+	TkTextEmbNames(interp, &textPtr->sharedTextPtr->imageTable);
 	return TCL_OK;
     }
     }

@@ -558,13 +558,7 @@ WindowCreate(TkText *textPtr, Tcl_Interp *interp, int objc,
     TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, index.linePtr, 0,
 	    TK_TEXT_INVALIDATE_ONLY);
     if (EmbWinConfigure(textPtr, ewPtr, objc - 4, objv + 4) != TCL_OK) {
-	TkTextIndex index2;
-	TkTextEmbSegmentIndex(sharedTextPtr, segPtr, ewPtr->linePtr, &index);
-	TkTextIndexForwBytes(nullptr, &index, 1, &index2);
-	TkTextObjRef message(Tcl_GetObjResult(interp));
-	TkTextChanged(sharedTextPtr, nullptr, &index, &index2);
-	TkBTreeDeleteRange(sharedTextPtr->tree, &index, &index2);
-	Tcl_SetObjResult(interp, message.get());
+	TkTextEmbRemove(interp, sharedTextPtr, segPtr, ewPtr->linePtr);
 	return TCL_ERROR;
     }
     return TCL_OK;
@@ -639,16 +633,7 @@ TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    Tcl_WrongNumArgs(interp, 3, objv, nullptr);
 	    return TCL_ERROR;
 	}
-	Tcl_HashSearch search;
-	Tcl_Obj *resultObj = Tcl_NewObj();
-	Tcl_HashTable *tablePtr = &textPtr->sharedTextPtr->windowTable;
-	for (Tcl_HashEntry *hPtr = Tcl_FirstHashEntry(tablePtr, &search);
-		hPtr != nullptr; hPtr = Tcl_NextHashEntry(&search)) {
-	    Tcl_ListObjAppendElement(nullptr, resultObj, Tcl_NewStringObj(
-		    static_cast<const char *>(Tcl_GetHashKey(tablePtr, hPtr)),
-		    -1));
-	}
-	Tcl_SetObjResult(interp, resultObj);
+	TkTextEmbNames(interp, &textPtr->sharedTextPtr->windowTable);
 	return TCL_OK;
     }
     }
