@@ -295,13 +295,13 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
 	}
 	if (textPtr->inactiveSelBorder != textPtr->selBorder) {
-	    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr,
+	    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr,
 		    textPtr->selTagPtr, 1);
 	}
 	TkTextIndex index, index2;
 	TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);
 	TkTextIndexForwChars(textPtr, &index, 1, &index2, COUNT_INDICES);
-	TkTextChanged(nullptr, textPtr, &index, &index2);
+	TkTextChangedInWidget(textPtr, &index, &index2);
 	if (textPtr->highlightWidth > 0) {
 	    TkTextRedrawRegion(textPtr, 0, 0, textPtr->highlightWidth,
 		    textPtr->highlightWidth);
@@ -542,7 +542,7 @@ TkTextRelease(TkText *textPtr)
 void
 TkTextSendVirtualEvent(TkText *textPtr, const char *name)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1020,7 +1020,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 		int epoch = textPtr->sharedTextPtr->stateEpoch;
 		TkTextUpdateLineMetrics(textPtr, (first < last) ? first : last,
 			(first < last) ? last : first, -1);
-		if (textPtr->flags & DESTROYED) {
+		if (TkTextDisplayGone(textPtr)) {
 		    Tcl_SetObjResult(interp, Tcl_NewStringObj(
 			    "widget was destroyed while counting", -1));
 		    return TCL_ERROR;
@@ -1279,10 +1279,10 @@ static const TextSubcommand textSubcommands[] = {
 	    TkTextInsertCmd},
     {"lexer",		2, -1,	nullptr,	TkTextLexerCmd},
     {"linefoldable",	3, 3,	"index",	TkTextLineFoldableCmd},
-    {"linefolded",	3, 4,	"index ?boolean?",	TextNotAvailableCmd},
-    {"linefoldhighlight", 2, 3,	"?index?",	TextNotAvailableCmd},
+    {"linefolded",	3, 4,	"index ?boolean?",	TkTextLineFoldedCmd},
+    {"linefoldhighlight", 2, 3,	"?index?",	TkTextLineFoldHighlightCmd},
     {"linefoldlevel",	3, 3,	"index",	TkTextLineFoldLevelCmd},
-    {"linemarker",	2, -1,	nullptr,	TextNotAvailableCmd},
+    {"linemarker",	2, -1,	nullptr,	TkTextLineMarkerCmd},
     {"linevisible",	3, 4,	"index ?boolean?",	TkTextLineVisibleCmd},
     {"margin",		2, -1,	nullptr,	TextNotAvailableCmd},
     {"mark",		2, -1,	nullptr,	TkTextMarkCmd},
@@ -1294,7 +1294,7 @@ static const TextSubcommand textSubcommands[] = {
 	    TextNotAvailableCmd},
     {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
-    {"togglecontraction", 3, 3,	"index",	TextNotAvailableCmd},
+    {"togglecontraction", 3, 3,	"index",	TkTextToggleContractionCmd},
     {"window",		2, -1,	nullptr,	TkTextWindowCmd},
     {"xview",		2, -1,	nullptr,	TkTextXviewCmd},
     {"yview",		2, -1,	nullptr,	TkTextYviewCmd},

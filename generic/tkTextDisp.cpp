@@ -20,7 +20,6 @@
 #include <cmath>
 
 /* Source name carried by assertion reports. */
-static const char dispSourceName[] = "generic/tkTextDisp.cpp";
 
 /* X limits rectangle sizes to 16 bits. */
 constexpr int MAX_FILL_WIDTH = 32767;
@@ -137,8 +136,7 @@ TkTextFreeDInfo(TkText *textPtr)
     }
 
     /* Every style belongs to some chunk, and every chunk is gone. */
-    TEXT_ASSERT_MSG(dInfoPtr->styleTable.numEntries == 0,
-	    "dInfoPtr->styleTable.numEntries == 0", dispSourceName);
+    TEXT_ASSERT(dInfoPtr->styleTable.numEntries == 0);
     Tcl_DeleteHashTable(&dInfoPtr->styleTable);
     if (dInfoPtr->copyGC != nullptr) {
 	Tk_FreeGC(textPtr->display, dInfoPtr->copyGC);
@@ -184,173 +182,204 @@ TkTextFreeDInfo(TkText *textPtr)
 void
 TkTextEventuallyRedisplay(TkText *textPtr)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || (dInfoPtr->flags & REDRAW_PENDING)
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || (textPtr->dInfoPtr->flags & REDRAW_PENDING)) {
 	return;
     }
-    dInfoPtr->flags |= REDRAW_PENDING;
+    textPtr->dInfoPtr->flags |= REDRAW_PENDING;
     textPtr->refCount++;
     Tcl_DoWhenIdle(DisplayText, textPtr);
 }
 
 /*
+ * ChangedInPeer --
+ *	The text from index1Ptr to index2Ptr changed in textPtr: the display
+ *	lines of the logical lines involved are freed and a redisplay is
+ *	scheduled.
+ */
+
+static void
+ChangedInPeer(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr == nullptr) {
+	return;
+    }
+    TkTextEventuallyRedisplay(textPtr);
+    dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+
+    TkTextIndex rounded = *index1Ptr;
+    rounded.byteIndex = 0;
+    DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rounded);
+    if (firstPtr == nullptr) {
+	return;
+    }
+    DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
+    while (lastPtr != nullptr
+	    && lastPtr->index.linePtr == index2Ptr->linePtr) {
+	lastPtr = lastPtr->nextPtr;
+    }
+    TkTextFreeDLines(textPtr, firstPtr, lastPtr, DLINE_UNLINK);
+}
+
+/*
  * TkTextChanged --
- *	The text from index1Ptr to index2Ptr changed, in one widget or, with
- *	a document, in every peer: the display lines of the logical lines
- *	involved are freed and a redisplay is scheduled.
+ *	The text from index1Ptr to index2Ptr changed in the document: every
+ *	peer frees the display lines involved and redisplays.
  */
 
 void
-TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr)
+TkTextChanged(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
 {
-    TkText *peerPtr = (sharedTextPtr != nullptr) ? sharedTextPtr->peers
-	    : textPtr;
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	ChangedInPeer(peerPtr, index1Ptr, index2Ptr);
+    }
+}
 
-    for (; peerPtr != nullptr;
-	    peerPtr = (sharedTextPtr != nullptr) ? peerPtr->next : nullptr) {
-	TextDInfo *dInfoPtr = peerPtr->dInfoPtr;
-	if (dInfoPtr == nullptr) {
-	    continue;
-	}
-	TkTextEventuallyRedisplay(peerPtr);
-	dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+/*
+ * TkTextChangedInWidget --
+ *	The text from index1Ptr to index2Ptr looks different in textPtr
+ *	alone (its cursor, its private tags): only its display lines there
+ *	are freed.
+ */
 
-	TkTextIndex rounded = *index1Ptr;
-	rounded.byteIndex = 0;
-	DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rounded);
-	if (firstPtr == nullptr) {
-	    continue;
+void
+TkTextChangedInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
+{
+    ChangedInPeer(textPtr, index1Ptr, index2Ptr);
+}
+
+/*
+ * TkTextRedrawTagInWidget --
+ *	The display options of tagPtr changed over index1Ptr..index2Ptr
+ *	(NULL: the start or end of the text) in textPtr: heights are
+ *	invalidated when the tag changes line geometry, and the display
+ *	lines where the tag is on (withTag 1) or off (withTag 0, for a tag
+ *	being added) are freed; a lexer style tag frees them all.
+ */
+
+void
+TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr == nullptr) {
+	return;
+    }
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+
+    if (tagPtr->affectsDisplayGeometry) {
+	if (index1Ptr == nullptr && index2Ptr == nullptr) {
+	    TkTextInvalidateLineMetricsInWidget(textPtr, nullptr, 0,
+		    TK_TEXT_INVALIDATE_ONLY);
+	} else {
+	    TkTextLine *firstLinePtr = (index1Ptr != nullptr)
+		    ? index1Ptr->linePtr : TkBTreeFindLine(tree, textPtr, 0);
+	    int first = TkBTreeLinesTo(textPtr, firstLinePtr);
+	    int last = (index2Ptr != nullptr)
+		    ? TkBTreeLinesTo(textPtr, index2Ptr->linePtr)
+		    : TkBTreeNumLines(tree, textPtr);
+	    TkTextInvalidateLineMetricsInWidget(textPtr, firstLinePtr,
+		    std::max(last - first, 0), TK_TEXT_INVALIDATE_ONLY);
 	}
-	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
-	while (lastPtr != nullptr
-		&& lastPtr->index.linePtr == index2Ptr->linePtr) {
-	    lastPtr = lastPtr->nextPtr;
+    }
+    if (dInfoPtr->dLinePtr == nullptr) {
+	return;
+    }
+    TkTextEventuallyRedisplay(textPtr);
+    dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+    TkTextLexer *lexerPtr = textPtr->sharedTextPtr->lexerPtr;
+    if (lexerPtr != nullptr && TkTextIsStyleTag(lexerPtr, tagPtr)) {
+	TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr,
+		DLINE_UNLINK);
+	return;
+    }
+
+    /* Only the toggles between the screen's first and last lines
+     * matter. */
+    TkTextIndex curIndex, endIndex;
+    if (index1Ptr != nullptr) {
+	curIndex = *index1Ptr;
+    } else {
+	TkTextMakeByteIndex(tree, textPtr, 0, 0, &curIndex);
+    }
+    if (index2Ptr != nullptr) {
+	endIndex = *index2Ptr;
+    } else {
+	TkTextMakeByteIndex(tree, textPtr, TkBTreeNumLines(tree, textPtr),
+		0, &endIndex);
+    }
+    if (TkTextIndexCmp(&curIndex, &dInfoPtr->dLinePtr->index) < 0) {
+	curIndex = dInfoPtr->dLinePtr->index;
+    }
+    DLine *lastDlPtr = dInfoPtr->dLinePtr;
+    while (lastDlPtr->nextPtr != nullptr) {
+	lastDlPtr = lastDlPtr->nextPtr;
+    }
+    TkTextIndex screenEnd;
+    TkTextIndexForwBytes(textPtr, &lastDlPtr->index, lastDlPtr->byteCount,
+	    &screenEnd);
+    if (TkTextIndexCmp(&endIndex, &screenEnd) > 0) {
+	endIndex = screenEnd;
+    }
+    if (TkTextIndexCmp(&curIndex, &endIndex) >= 0) {
+	return;
+    }
+
+    TkTextSearch search;
+    TkBTreeStartSearch(&curIndex, &endIndex, tagPtr, &search);
+    if (TkBTreeCharTagged(&curIndex, tagPtr) != (withTag != 0)) {
+	if (!TkBTreeNextTag(&search)) {
+	    return;
 	}
-	TkTextFreeDLines(peerPtr, firstPtr, lastPtr, DLINE_UNLINK);
+	curIndex = search.curIndex;
+    }
+    for (;;) {
+	TkTextIndex rangeEnd = endIndex;
+	bool more = TkBTreeNextTag(&search);
+	if (more) {
+	    rangeEnd = search.curIndex;
+	}
+	TkTextIndex rangeStart = curIndex;
+	if (rangeStart.byteIndex > 0) {
+	    TkTextIndexBackBytes(textPtr, &rangeStart, 1, &rangeStart);
+	}
+	DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeStart);
+	if (dlPtr == nullptr) {
+	    break;
+	}
+	DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeEnd);
+	if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
+		&rangeEnd) < 0) {
+	    endPtr = endPtr->nextPtr;
+	}
+	TkTextFreeDLines(textPtr, dlPtr, endPtr, DLINE_UNLINK);
+	if (!more || dInfoPtr->dLinePtr == nullptr
+		|| !TkBTreeNextTag(&search)) {
+	    break;
+	}
+	curIndex = search.curIndex;
     }
 }
 
 /*
  * TkTextRedrawTag --
- *	The display options of tagPtr changed over index1Ptr..index2Ptr
- *	(NULL: the start or end of the text), in one widget or in every
- *	peer: heights are invalidated when the tag changes line geometry,
- *	and the display lines where the tag is on (withTag 1) or off
- *	(withTag 0, for a tag being added) are freed; a lexer style tag
- *	frees them all.
+ *	The display options of tagPtr changed over index1Ptr..index2Ptr in
+ *	the document: every peer redraws it (TkTextRedrawTagInWidget).
  */
 
 void
-TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr,
-	TkTextTag *tagPtr, int withTag)
+TkTextRedrawTag(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag)
 {
-    TkText *peerPtr = (sharedTextPtr != nullptr) ? sharedTextPtr->peers
-	    : textPtr;
-
-    for (; peerPtr != nullptr;
-	    peerPtr = (sharedTextPtr != nullptr) ? peerPtr->next : nullptr) {
-	TextDInfo *dInfoPtr = peerPtr->dInfoPtr;
-	if (dInfoPtr == nullptr) {
-	    continue;
-	}
-	TkTextBTree tree = peerPtr->sharedTextPtr->tree;
-
-	if (tagPtr->affectsDisplayGeometry) {
-	    if (index1Ptr == nullptr && index2Ptr == nullptr) {
-		TkTextInvalidateLineMetrics(nullptr, peerPtr, nullptr, 0,
-			TK_TEXT_INVALIDATE_ONLY);
-	    } else {
-		TkTextLine *firstLinePtr = (index1Ptr != nullptr)
-			? index1Ptr->linePtr : TkBTreeFindLine(tree, peerPtr, 0);
-		int first = TkBTreeLinesTo(peerPtr, firstLinePtr);
-		int last = (index2Ptr != nullptr)
-			? TkBTreeLinesTo(peerPtr, index2Ptr->linePtr)
-			: TkBTreeNumLines(tree, peerPtr);
-		TkTextInvalidateLineMetrics(nullptr, peerPtr, firstLinePtr,
-			std::max(last - first, 0), TK_TEXT_INVALIDATE_ONLY);
-	    }
-	}
-	if (dInfoPtr->dLinePtr == nullptr) {
-	    continue;
-	}
-	TkTextEventuallyRedisplay(peerPtr);
-	dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
-	TkTextLexer *lexerPtr = peerPtr->sharedTextPtr->lexerPtr;
-	if (lexerPtr != nullptr && TkTextIsStyleTag(lexerPtr, tagPtr)) {
-	    TkTextFreeDLines(peerPtr, dInfoPtr->dLinePtr, nullptr,
-		    DLINE_UNLINK);
-	    continue;
-	}
-
-	/* Only the toggles between the screen's first and last lines
-	 * matter. */
-	TkTextIndex curIndex, endIndex;
-	if (index1Ptr != nullptr) {
-	    curIndex = *index1Ptr;
-	} else {
-	    TkTextMakeByteIndex(tree, peerPtr, 0, 0, &curIndex);
-	}
-	if (index2Ptr != nullptr) {
-	    endIndex = *index2Ptr;
-	} else {
-	    TkTextMakeByteIndex(tree, peerPtr, TkBTreeNumLines(tree, peerPtr),
-		    0, &endIndex);
-	}
-	if (TkTextIndexCmp(&curIndex, &dInfoPtr->dLinePtr->index) < 0) {
-	    curIndex = dInfoPtr->dLinePtr->index;
-	}
-	DLine *lastDlPtr = dInfoPtr->dLinePtr;
-	while (lastDlPtr->nextPtr != nullptr) {
-	    lastDlPtr = lastDlPtr->nextPtr;
-	}
-	TkTextIndex screenEnd;
-	TkTextIndexForwBytes(peerPtr, &lastDlPtr->index, lastDlPtr->byteCount,
-		&screenEnd);
-	if (TkTextIndexCmp(&endIndex, &screenEnd) > 0) {
-	    endIndex = screenEnd;
-	}
-	if (TkTextIndexCmp(&curIndex, &endIndex) >= 0) {
-	    continue;
-	}
-
-	TkTextSearch search;
-	TkBTreeStartSearch(&curIndex, &endIndex, tagPtr, &search);
-	if (TkBTreeCharTagged(&curIndex, tagPtr) != (withTag != 0)) {
-	    if (!TkBTreeNextTag(&search)) {
-		continue;
-	    }
-	    curIndex = search.curIndex;
-	}
-	for (;;) {
-	    TkTextIndex rangeEnd = endIndex;
-	    bool more = TkBTreeNextTag(&search);
-	    if (more) {
-		rangeEnd = search.curIndex;
-	    }
-	    TkTextIndex rangeStart = curIndex;
-	    if (rangeStart.byteIndex > 0) {
-		TkTextIndexBackBytes(peerPtr, &rangeStart, 1, &rangeStart);
-	    }
-	    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeStart);
-	    if (dlPtr == nullptr) {
-		break;
-	    }
-	    DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeEnd);
-	    if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
-		    &rangeEnd) < 0) {
-		endPtr = endPtr->nextPtr;
-	    }
-	    TkTextFreeDLines(peerPtr, dlPtr, endPtr, DLINE_UNLINK);
-	    if (!more || dInfoPtr->dLinePtr == nullptr
-		    || !TkBTreeNextTag(&search)) {
-		break;
-	    }
-	    curIndex = search.curIndex;
-	}
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	TkTextRedrawTagInWidget(peerPtr, index1Ptr, index2Ptr, tagPtr,
+		withTag);
     }
 }
 
@@ -384,6 +413,60 @@ TkTextEventuallyUpdate(TkText *textPtr)
 	return;
     }
     textPtr->dInfoPtr->flags |= DINFO_OUT_OF_DATE;
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRelayoutMargins --
+ *	The margins' widths changed: the text area is computed again at the
+ *	next update.
+ */
+
+void
+TkTextRelayoutMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    textPtr->dInfoPtr->flags |= DINFO_RELAYOUT_WINDOW | DINFO_OUT_OF_DATE;
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawLineMargins --
+ *	Draw the margins of every display line of linePtr again.
+ */
+
+void
+TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	if (dlPtr->index.linePtr == linePtr) {
+	    dlPtr->flags |= MARGINS_INVALID;
+	}
+    }
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawAllMargins --
+ *	Draw the margins of every display line again.
+ */
+
+void
+TkTextRedrawAllMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	dlPtr->flags |= MARGINS_INVALID;
+    }
     TkTextEventuallyRedisplay(textPtr);
 }
 
@@ -547,16 +630,16 @@ StoreLineHeight(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     int ref = textPtr->pixelReference;
     int epoch = textPtr->dInfoPtr->lineMetricUpdateEpoch;
 
-    if (linePtr->pixels[ref].height != pixelHeight) {
+    if (linePtr->clientData[ref].height != pixelHeight) {
 	TkBTreeSetLineHeight(textPtr, linePtr, pixelHeight, mergedLines);
     }
-    linePtr->pixels[ref].epoch = epoch;
+    linePtr->clientData[ref].epoch = epoch;
     for (TkTextLine *mergedPtr = linePtr; mergedLines-- > 0;) {
 	mergedPtr = TkBTreeNextLine(textPtr, mergedPtr);
 	if (mergedPtr == nullptr) {
 	    break;
 	}
-	mergedPtr->pixels[ref].epoch = epoch;
+	mergedPtr->clientData[ref].epoch = epoch;
     }
 }
 
@@ -623,7 +706,7 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
 	if (whole) {
 	    StoreLineHeight(textPtr, linePtr, totalHeight, merged);
 	} else if (totalHeight
-		> linePtr->pixels[textPtr->pixelReference].height) {
+		> linePtr->clientData[textPtr->pixelReference].height) {
 	    TkBTreeSetLineHeight(textPtr, linePtr, totalHeight, merged);
 	}
 	while (lowestPtr != nullptr && spaceLeft > 0) {
@@ -683,7 +766,7 @@ MarkRedrawNeeds(TkText *textPtr)
 	}
 
 	TkTextLine *linePtr = dlPtr->index.linePtr;
-	int lineFlags = linePtr->pixels[ref].flags;
+	int lineFlags = linePtr->clientData[ref].flags;
 	bool underlined = (dlPtr->flags & LINE_END)
 		&& (lineFlags & LINE_FOLDED);
 	if (underlined != ((dlPtr->flags & FOLD_UNDERLINED) != 0)) {
@@ -1164,7 +1247,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	}
     }
 
-    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->pixels[
+    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->clientData[
 	    textPtr->pixelReference].flags & LINE_FOLDED)) {
 	XFillRectangle(display, pixmap, Tk_GCForColor(textPtr->fgColor, pixmap),
 		dInfoPtr->x - dInfoPtr->curXPixelOffset, dlPtr->height - 1,
@@ -1415,7 +1498,7 @@ DrawLines(TkText *textPtr)
 	    if (TkTextMarginShown(textPtr, foldPtr, nullptr, nullptr)) {
 		dlPtr->foldSymbolShown = TkTextMarginFoldSymbols(textPtr,
 			linePtr, dlPtr->flags);
-		if (linePtr->pixels[ref].flags & LINE_FOLD_HIGHLIGHT) {
+		if (linePtr->clientData[ref].flags & LINE_FOLD_HIGHLIGHT) {
 		    dlPtr->flags |= FOLD_HIGHLIGHT;
 		} else {
 		    dlPtr->flags &= ~FOLD_HIGHLIGHT;

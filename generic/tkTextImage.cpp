@@ -158,12 +158,12 @@ TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 
     TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, &index);
     if (textPtr == nullptr) {
-	TkTextChanged(sharedTextPtr, nullptr, &index, &index);
-	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, linePtr, 0,
+	TkTextChanged(sharedTextPtr, &index, &index);
+	TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, 0,
 		TK_TEXT_INVALIDATE_ONLY);
     } else {
-	TkTextChanged(nullptr, textPtr, &index, &index);
-	TkTextInvalidateLineMetrics(nullptr, textPtr, linePtr, 0,
+	TkTextChangedInWidget(textPtr, &index, &index);
+	TkTextInvalidateLineMetricsInWidget(textPtr, linePtr, 0,
 		TK_TEXT_INVALIDATE_ONLY);
     }
 }
@@ -182,7 +182,7 @@ TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
     TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, &index);
     TkTextIndexForwBytes(nullptr, &index, 1, &index2);
     TkTextObjRef message(Tcl_GetObjResult(interp));
-    TkTextChanged(sharedTextPtr, nullptr, &index, &index2);
+    TkTextChanged(sharedTextPtr, &index, &index2);
     TkBTreeDeleteRange(sharedTextPtr->tree, &index, &index2);
     Tcl_SetObjResult(interp, message.get());
 }
@@ -410,9 +410,9 @@ ImageCreate(TkText *textPtr, Tcl_Interp *interp, int objc,
     eiPtr->align = TEXT_ALIGN_CENTER;
     eiPtr->optionTable = Tk_CreateOptionTable(interp, imageOptionSpecs);
 
-    TkTextChanged(sharedTextPtr, nullptr, &index, &index);
+    TkTextChanged(sharedTextPtr, &index, &index);
     TkBTreeLinkSegment(segPtr, &index);
-    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, index.linePtr, 0,
+    TkTextInvalidateLineMetrics(sharedTextPtr, index.linePtr, 0,
 	    TK_TEXT_INVALIDATE_ONLY);
     if (EmbImageConfigure(textPtr, eiPtr, objc - 4, objv + 4) != TCL_OK) {
 	TkTextEmbRemove(interp, sharedTextPtr, segPtr, eiPtr->linePtr);

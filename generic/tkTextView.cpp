@@ -424,16 +424,16 @@ TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     }
 
     int epoch = dInfoPtr->lineMetricUpdateEpoch;
-    bool store = linePtr->pixels[ref].height != pixelHeight;
-    linePtr->pixels[ref].epoch = epoch;
+    bool store = linePtr->clientData[ref].height != pixelHeight;
+    linePtr->clientData[ref].epoch = epoch;
     TkTextLine *mergedPtr = linePtr;
     for (int i = 0; i < mergedLines; i++) {
 	mergedPtr = TkBTreeNextLine(textPtr, mergedPtr);
 	if (mergedPtr == nullptr) {
 	    break;
 	}
-	mergedPtr->pixels[ref].epoch = epoch;
-	store = store || mergedPtr->pixels[ref].height != 0;
+	mergedPtr->clientData[ref].epoch = epoch;
+	store = store || mergedPtr->clientData[ref].height != 0;
     }
     dInfoPtr->metricEpoch = -1;
     if (store) {
@@ -491,7 +491,8 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 			endLine, totalLines, count);
 		TkTextDebugAppend(textPtr, "tk_textInvalidateLine", buffer);
 	    }
-	    if (linePtr->pixels[ref].epoch != dInfoPtr->lineMetricUpdateEpoch) {
+	    if (linePtr->clientData[ref].epoch
+		    != dInfoPtr->lineMetricUpdateEpoch) {
 		if (doThisMuch == -1) {
 		    count += METRIC_COST_PER_DLINE * TkTextUpdateOneLine(textPtr,
 			    linePtr, 0, nullptr, 0);
@@ -519,7 +520,7 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 			}
 			dInfoPtr->metricEpoch = stateEpoch;
 			dInfoPtr->metricPixelHeight =
-				linePtr->pixels[ref].height;
+				linePtr->clientData[ref].height;
 			break;
 		    }
 		    dInfoPtr->metricEpoch = -1;
@@ -549,13 +550,17 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 }
 
 /*
- * InvalidateOneWidget --
- *	TkTextInvalidateLineMetrics for one widget.
+ * TkTextInvalidateLineMetricsInWidget --
+ *	The heights of lineCount lines after linePtr (of every line with
+ *	linePtr NULL) are out of date in textPtr: after an insertion
+ *	(action 1) or deletion (2) of lineCount lines, or a change of their
+ *	look (0). Their epochs become 0 and the background update takes them
+ *	in. Changes: epochs, the update's range, its timer.
  */
 
-static void
-InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
-	int action)
+void
+TkTextInvalidateLineMetricsInWidget(TkText *textPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     if (dInfoPtr == nullptr) {
@@ -593,7 +598,7 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 	lineCount = TkTextClampInt(lineCount - (toLine - lastLine));
     }
     for (int i = 0; linePtr != nullptr && i <= lineCount; i++) {
-	linePtr->pixels[textPtr->pixelReference].epoch = 0;
+	linePtr->clientData[textPtr->pixelReference].epoch = 0;
 	linePtr = TkBTreeNextLine(textPtr, linePtr);
     }
 
@@ -646,25 +651,18 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 
 /*
  * TkTextInvalidateLineMetrics --
- *	The heights of lineCount lines after linePtr (of every line with
- *	linePtr NULL) are out of date in one widget or, with a document, in
- *	every peer: after an insertion (action 1) or deletion (2) of
- *	lineCount lines, or a change of their look (0). Their epochs become
- *	0 and the background update takes them in. Changes: epochs, the
- *	update's range, its timer.
+ *	The heights of lineCount lines after linePtr are out of date in
+ *	every peer of the document (TkTextInvalidateLineMetricsInWidget).
  */
 
 void
-TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkText *textPtr,
-	TkTextLine *linePtr, int lineCount, int action)
+TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
-    if (sharedTextPtr == nullptr) {
-	InvalidateOneWidget(textPtr, linePtr, lineCount, action);
-	return;
-    }
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next) {
-	InvalidateOneWidget(peerPtr, linePtr, lineCount, action);
+	TkTextInvalidateLineMetricsInWidget(peerPtr, linePtr, lineCount,
+		action);
     }
 }
 
@@ -824,7 +822,7 @@ TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report)
 		atEnd = bytes == 0
 			|| TkTextIndexForwBytes(textPtr, &index, bytes, &index);
 	    }
-	    top += linePtr->pixels[textPtr->pixelReference].height - below;
+	    top += linePtr->clientData[textPtr->pixelReference].height - below;
 	}
 	long long bottom = top;
 	for (DLine *p = dlPtr; p != nullptr; p = p->nextPtr) {

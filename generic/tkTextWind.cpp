@@ -553,9 +553,9 @@ WindowCreate(TkText *textPtr, Tcl_Interp *interp, int objc,
     sharedTextPtr->windowList = ewPtr;
     EmbWinNeedClient(textPtr, ewPtr);
 
-    TkTextChanged(sharedTextPtr, nullptr, &index, &index);
+    TkTextChanged(sharedTextPtr, &index, &index);
     TkBTreeLinkSegment(segPtr, &index);
-    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, index.linePtr, 0,
+    TkTextInvalidateLineMetrics(sharedTextPtr, index.linePtr, 0,
 	    TK_TEXT_INVALIDATE_ONLY);
     if (EmbWinConfigure(textPtr, ewPtr, objc - 4, objv + 4) != TCL_OK) {
 	TkTextEmbRemove(interp, sharedTextPtr, segPtr, ewPtr->linePtr);
