@@ -1427,7 +1427,7 @@ void TkTextLexPending(TkSharedText *sharedTextPtr);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
 /* Margins (tkTextMargin.cpp). */
-void TkTextCreateMargins(TkText *textPtr);
+int TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
 void TkTextMarginsForgetActiveLine(TkText *textPtr);
@@ -1435,11 +1435,23 @@ void TkTextMarginsLayout(TkText *textPtr);
 void TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr);
 int TkTextMarginShown(TkText *textPtr, TkTextMargin *marginPtr, int *xPtr,
 	int *widthPtr);
+/* Sides of TkTextDrawLineMargins that are copied to the window. */
+enum : int {
+    MARGINS_COPY_LEFT = 0x1,
+    MARGINS_COPY_RIGHT = 0x2,
+    MARGINS_COPY_BOTH = 0x3
+};
 void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	Drawable pixmap, GC copyGC, int y, int height, int baseline,
-	int dlineFlags);
+	int dlineFlags, int copySides);
+int TkTextMarginsLeftEdge(TkText *textPtr);
 int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
+TkTextMargin *TkTextMarginAt(TkText *textPtr, int x);
+int TkTextMaxMarkerWidth(TkText *textPtr);
+int TkTextMarginCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextIdentifyCmd(TkText *textPtr, int x, int y);
 
 /* A named symbol that a widget places on lines in its symbol margins. */
 struct TkTextLineMarker {

@@ -138,7 +138,8 @@ CreateDocument(Tcl_Interp *interp)
  *	Create a widget for pathName (objv[1]) showing sharedTextPtr, or a new
  *	document when it is NULL; parent (a peer) lends its line range. On
  *	failure the half-built widget goes through the normal destruction and
- *	the option code's message stands.
+ *	the option code's message stands. A trace script run by the first
+ *	configuration may destroy the widget: that is an error too.
  */
 
 static int
@@ -222,10 +223,25 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	textPtr->maxUndo = sharedTextPtr->maxUndo;
 	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
-    TkTextCreateMargins(textPtr);
-    if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
+
+    /*
+     * The first configuration writes traces, and a trace may destroy the
+     * window: the hold keeps the record readable afterwards.
+     */
+
+    TextHold hold(textPtr);
+    if (TkTextCreateMargins(textPtr) != TCL_OK
+	    || TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
 	    != TCL_OK) {
-	Tk_DestroyWindow(newWin);
+	if (textPtr->tkwin != nullptr) {
+	    Tk_DestroyWindow(newWin);
+	}
+	return TCL_ERROR;
+    }
+    if (textPtr->tkwin == nullptr) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+		"widget \"%s\" was destroyed while being created",
+		Tcl_GetString(objv[1])));
 	return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(newWin), -1));
@@ -1169,12 +1185,11 @@ TextGetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
 /*
  * TextIdentifyCmd --
- *	"identify x y": what lies at a point of the window. Nothing is drawn
- *	yet, so nothing lies anywhere.
+ *	"identify x y": what lies at a point of the window.
  */
 
 static int
-TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
+TextIdentifyCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     int x, y;
@@ -1182,7 +1197,7 @@ TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
 	    || Tcl_GetIntFromObj(interp, objv[3], &y) != TCL_OK) {
 	return TCL_ERROR;
     }
-    return TCL_OK;
+    return TkTextIdentifyCmd(textPtr, x, y);
 }
 
 /*
@@ -1284,7 +1299,7 @@ static const TextSubcommand textSubcommands[] = {
     {"linefoldlevel",	3, 3,	"index",	TkTextLineFoldLevelCmd},
     {"linemarker",	2, -1,	nullptr,	TkTextLineMarkerCmd},
     {"linevisible",	3, 4,	"index ?boolean?",	TkTextLineVisibleCmd},
-    {"margin",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"margin",		2, -1,	nullptr,	TkTextMarginCmd},
     {"mark",		2, -1,	nullptr,	TkTextMarkCmd},
     {"peer",		3, -1,	"option ?arg arg ...?",	TextPeerCmd},
     {"replace",		5, -1,	"index1 index2 chars ?tagList chars tagList ...?",

@@ -57,6 +57,13 @@ static_assert(sizeof(tabAlignStrings) / sizeof(tabAlignStrings[0]) - 1
 	"tabAlignStrings names every TkTextTabAlign, in order");
 
 /*
+ * The widest border kept: X windows are at most 32767 pixels on a side, so
+ * a wider border shows nothing more, and Tk's bevel drawing overflows (and
+ * then loops for ever) on widths near the int limit.
+ */
+static constexpr int maxBorderWidth = 32767;
+
+/*
  * Defaults that name colours and fonts of the platform. Tk on Windows
  * knows the system names; elsewhere Tk's own defaults for text stand in.
  */
@@ -748,6 +755,9 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     }
     if (textPtr->spacing3 < 0) {
 	textPtr->spacing3 = 0;
+    }
+    if (textPtr->borderWidth > maxBorderWidth) {
+	textPtr->borderWidth = maxBorderWidth;
     }
 
     if (textPtr->tabArrayPtr != nullptr) {

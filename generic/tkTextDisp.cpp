@@ -418,8 +418,9 @@ TkTextEventuallyUpdate(TkText *textPtr)
 
 /*
  * TkTextRelayoutMargins --
- *	The margins' widths changed: the text area is computed again at the
- *	next update.
+ *	The margins' widths may have changed: the text area is computed
+ *	again at the next update, the line heights only if its width
+ *	changed.
  */
 
 void
@@ -538,8 +539,9 @@ TkTextRedrawRegion(TkText *textPtr, int x, int y, int width, int height)
  *	The window's size or a widget option changed: compute the text area
  *	and the margins again, free every display line and redraw all, move
  *	the top to the start of its display line; with bit 1 of mask (line
- *	geometry changed) every stored height becomes out of date and the
- *	background update starts over.
+ *	geometry changed), or when the text area's width changed, every
+ *	stored height becomes out of date and the background update starts
+ *	over.
  */
 
 void
@@ -562,6 +564,7 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->copyGC = newGC;
 
     TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr, DLINE_UNLINK);
+    int oldAreaWidth = dInfoPtr->maxX - dInfoPtr->x;
     if (textPtr->highlightWidth < 0) {
 	textPtr->highlightWidth = 0;
     }
@@ -581,6 +584,12 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->maxY = std::max(Tk_Height(tkwin) - inset - textPtr->padY,
 	    dInfoPtr->y + 1);
     dInfoPtr->topOfEof = dInfoPtr->maxY;
+
+    /* Lines wrap at the text area's width: margins that changed it
+     * changed the heights. */
+    if (dInfoPtr->maxX - dInfoPtr->x != oldAreaWidth) {
+	mask |= TK_TEXT_LINE_GEOMETRY;
+    }
 
     if (textPtr->topIndex.byteIndex != 0) {
 	TkTextFindDisplayLineEnd(textPtr, &textPtr->topIndex, 0, nullptr);
@@ -821,7 +830,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
-	TkTextRelayoutWindow(textPtr, TK_TEXT_LINE_GEOMETRY);
+	TkTextRelayoutWindow(textPtr, 0);
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
@@ -1194,13 +1203,16 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 /*
  * DisplayDLine --
  *	Draw one display line into pixmap (its top at row 0) and copy its
- *	part inside the text area to the window. Returns 0 when a chunk's
- *	display procedure changed the line list (the line may be gone), 1
- *	otherwise. Changes: FOLD_UNDERLINED.
+ *	part inside the text area to the window; withMargins: its margins
+ *	too, the left ones in the same copy while the view is not scrolled
+ *	sideways (nothing is drawn left of the text then). Returns 0 when a
+ *	chunk's display procedure changed the line list (the line may be
+ *	gone), 1 otherwise. Changes: FOLD_UNDERLINED.
  */
 
 static int
-DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
+DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap,
+	bool withMargins)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -1257,6 +1269,18 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	dlPtr->flags &= ~FOLD_UNDERLINED;
     }
 
+    int copyX = dInfoPtr->x;
+    if (withMargins) {
+	int marginsX = TkTextMarginsLeftEdge(textPtr);
+	bool joined = dInfoPtr->curXPixelOffset == 0 && marginsX >= 0;
+	TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
+		dInfoPtr->copyGC, dlPtr->y, dlPtr->height, dlPtr->baseline,
+		dlPtr->flags, joined ? MARGINS_COPY_RIGHT : MARGINS_COPY_BOTH);
+	if (joined) {
+	    copyX = marginsX;
+	}
+    }
+
     int srcY = 0;
     int windowY = dlPtr->y;
     int copyHeight = dlPtr->height;
@@ -1270,9 +1294,8 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     }
     if (copyHeight > 0) {
 	XCopyArea(display, pixmap, Tk_WindowId(tkwin), dInfoPtr->copyGC,
-		dInfoPtr->x, srcY,
-		static_cast<unsigned>(dInfoPtr->maxX - dInfoPtr->x),
-		static_cast<unsigned>(copyHeight), dInfoPtr->x, windowY);
+		copyX, srcY, static_cast<unsigned>(dInfoPtr->maxX - copyX),
+		static_cast<unsigned>(copyHeight), copyX, windowY);
     }
     dInfoPtr->numLinesDrawn++;
     return 1;
@@ -1473,22 +1496,28 @@ DrawLines(TkText *textPtr)
 	if (dlPtr->chunkPtr == nullptr) {
 	    continue;
 	}
+	bool withMargins = (dlPtr->flags & MARGINS_INVALID) != 0;
 	if ((dlPtr->flags & OLD_Y_INVALID) || dlPtr->y != dlPtr->oldY) {
 	    TkTextDebugAppendIndex(textPtr, "tk_textRedraw", &dlPtr->index);
-	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap)) {
+	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap, withMargins)) {
 		Tk_FreePixmap(textPtr->display, pixmap);
 		return 0;
 	    }
 	    dlPtr->oldY = dlPtr->y;
 	    dlPtr->flags &= ~(NEW_LAYOUT | OLD_Y_INVALID);
-	} else if (!PlaceWindows(textPtr, dlPtr)) {
-	    Tk_FreePixmap(textPtr->display, pixmap);
-	    return 0;
+	} else {
+	    if (!PlaceWindows(textPtr, dlPtr)) {
+		Tk_FreePixmap(textPtr->display, pixmap);
+		return 0;
+	    }
+	    if (withMargins) {
+		TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
+			dInfoPtr->copyGC, dlPtr->y, dlPtr->height,
+			dlPtr->baseline, dlPtr->flags, MARGINS_COPY_BOTH);
+	    }
 	}
-	if (dlPtr->flags & MARGINS_INVALID) {
+	if (withMargins) {
 	    TkTextLine *linePtr = dlPtr->index.linePtr;
-	    TkTextDrawLineMargins(textPtr, linePtr, pixmap, dInfoPtr->copyGC,
-		    dlPtr->y, dlPtr->height, dlPtr->baseline, dlPtr->flags);
 	    dlPtr->flags &= ~MARGINS_INVALID;
 	    if (TkTextMarginShown(textPtr, numberPtr, nullptr, nullptr)) {
 		dlPtr->lineNumberShown = (textPtr->lineNumberMode == 0)

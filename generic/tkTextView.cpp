@@ -1029,8 +1029,10 @@ NearestVisibleLine(TkText *textPtr, TkTextLine *linePtr)
  *	given pixel offset (mode >= 0), keeping the top offset when the top
  *	stays (TK_TEXT_NOPIXELADJUST), or with as little movement as is
  *	sensible (TK_TEXT_PICKPLACE). A hidden line is replaced by the
- *	nearest visible one. The trace of that replacement may run scripts;
- *	the caller holds the widget. Changes: topIndex, newTopPixelOffset.
+ *	nearest visible one. With no visible line at all (an empty line
+ *	range, every line folded away) the index itself becomes the top.
+ *	The trace of that replacement may run scripts; the caller holds the
+ *	widget. Changes: topIndex, newTopPixelOffset.
  */
 
 void
@@ -1046,6 +1048,14 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	return;
     }
     if (TkBTreeNumVisibleLines(tree, textPtr) == 0) {
+	/*
+	 * The top must still name a line of the range: a new peer has no
+	 * top yet, and the old one may lie outside a range just narrowed.
+	 */
+
+	textPtr->topIndex = *indexPtr;
+	textPtr->topIndex.textPtr = textPtr;
+	dInfoPtr->newTopPixelOffset = 0;
 	ViewChanged(textPtr);
 	return;
     }
