@@ -1427,6 +1427,9 @@ void TkTextIndexBackChars(const TkText *textPtr, const TkTextIndex *srcPtr,
 	int count, TkTextIndex *dstPtr, int type);
 int TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int type);
+void TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward);
+int TkTextCharLength(const char *p, const char *end);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1471,6 +1474,7 @@ void TkTextMarkSegToIndex(TkText *textPtr, TkTextSegment *markPtr,
 int TkTextMarkNameToIndex(TkText *textPtr, const char *name,
 	TkTextIndex *indexPtr);
 void TkTextFreeMark(TkTextSegment *markPtr);
+const char *TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr);
 
 /* Tags (tkTextTag.cpp). */
 TkTextTag *TkTextCreateTag(TkText *textPtr, const char *tagName,
@@ -1482,6 +1486,12 @@ void TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr);
 void TkTextUpdateTagFlags(TkTextTag *tagPtr);
 void TkTextLostSelection(ClientData clientData) noexcept;
 int TkTextTagCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+
+/* Search and dump (tkTextSearch.cpp, tkTextDump.cpp). */
+int TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* The widget core (tkText.cpp). */

@@ -1818,3 +1818,27 @@ TkTextIndexCount(const TkText *textPtr, const TkTextIndex *index1Ptr,
     }
     return (count > INT_MAX) ? INT_MAX : (int) count;
 }
+
+/*
+ * TkTextElideToggled --
+ *	For walks outside this file: the elision state in infoPtr after
+ *	passing the toggle segPtr forward or backward.
+ *	Changes: the counts, the deciding priority and the answer in infoPtr.
+ */
+void
+TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward)
+{
+    ElideToggled(textPtr, infoPtr, segPtr, forward != 0);
+}
+
+/*
+ * TkTextCharLength --
+ *	Bytes of the character at p as indices count them, never reaching
+ *	beyond end (one for a byte that starts no whole sequence).
+ */
+int
+TkTextCharLength(const char *p, const char *end)
+{
+    return TextCharLength(p, end);
+}
