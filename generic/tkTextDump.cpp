@@ -228,14 +228,21 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
     int passedAtByte = 0;	/* Zero-size segments at byte reported. */
 
     while (line <= lastLine) {
+	int numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
 	TkTextLine *linePtr = TkBTreeFindLine(textPtr->sharedTextPtr->tree,
 		textPtr, line);
 	if (linePtr == nullptr) {
 	    return;
 	}
 	int lineEnd = TkBTreeLineLength(linePtr);
-	int end = (line == lastLine) ? std::min(lastByte, lineEnd) : lineEnd;
+	int end = (line == lastLine)
+		? RoundToChar(linePtr, std::min(lastByte, lineEnd)) : lineEnd;
 	byte = RoundToChar(linePtr, byte);
+
+	/* The widget's final line holds no text of its own. */
+	if (line >= numLines && (statePtr->what & TEXT_DUMP_TEXT)) {
+	    return;
+	}
 
 	bool refind = false;
 	int skip = passedAtByte;
