@@ -13,6 +13,7 @@
 
 #include "orloInt.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 /* What to report. */
@@ -47,6 +48,9 @@ struct DumpState {
     Tcl_Obj *commandPtr;	/* Script, or NULL: items go to the result. */
     int scriptRan;		/* A script ran since the place was found. */
     int namesValid;		/* embNames is up to date. */
+    Tcl_Obj *resultPtr;		/* Items without a script. */
+    int line;			/* Widget line number of the item... */
+    int charIndex;		/* ...and its character number. */
     std::unordered_map<const TkTextSegment *, const char *> embNames;
 				/* Segment -> its name in the image and
 				 * window tables. */
@@ -97,26 +101,21 @@ EmbName(DumpState *statePtr, const TkTextSegment *segPtr)
  */
 static void
 DumpItem(DumpState *statePtr, const char *key, const char *value,
-	TkTextLine *linePtr, int byte)
+	int valueLength)
 {
     Tcl_Interp *interp = statePtr->interp;
-    TkTextIndex index;
     char buf[TK_POS_CHARS];
 
-    index.tree = statePtr->textPtr->sharedTextPtr->tree;
-    index.linePtr = linePtr;
-    index.byteIndex = byte;
-    index.textPtr = statePtr->textPtr;
-    TkTextPrintIndex(statePtr->textPtr, &index, buf);
+    snprintf(buf, sizeof(buf), "%d.%d", statePtr->line + 1,
+	    statePtr->charIndex);
+    Tcl_Obj *elems[3] = {Tcl_NewStringObj(key, -1),
+	    Tcl_NewStringObj(value, valueLength), Tcl_NewStringObj(buf, -1)};
     if (statePtr->commandPtr == nullptr) {
-	Tcl_AppendElement(interp, key);
-	Tcl_AppendElement(interp, value);
-	Tcl_AppendElement(interp, buf);
+	Tcl_ListObjReplace(nullptr, statePtr->resultPtr, INT_MAX, 0, 3,
+		elems);
 	return;
     }
 
-    Tcl_Obj *elems[3] = {Tcl_NewStringObj(key, -1),
-	    Tcl_NewStringObj(value, -1), Tcl_NewStringObj(buf, -1)};
     TkTextObjRef scriptRef(Tcl_DuplicateObj(statePtr->commandPtr));
     Tcl_AppendToObj(scriptRef.get(), " ", 1);
     {
@@ -161,6 +160,24 @@ RoundToChar(TkTextLine *linePtr, int byte)
     return byte;
 }
 
+/* Index positions of bytes [from, to) of a segment: characters, or the
+ * bytes of an embedded object. */
+static int
+SegmentUnits(TkTextSegment *segPtr, int from, int to)
+{
+    if (segPtr->typePtr != &tkTextCharType) {
+	return to - from;
+    }
+    const char *chars = TkTextSegChars(segPtr);
+    const char *end = chars + to;
+    int count = 0;
+    for (const char *p = chars + from; p < end; count++) {
+	p += (static_cast<unsigned char>(*p) < 0xC0) ? 1
+		: TkTextCharLength(p, chars + segPtr->size);
+    }
+    return count;
+}
+
 /*
  * DumpSegment --
  *	Report the segment at offset if it is wanted: the part of a character
@@ -168,8 +185,8 @@ RoundToChar(TkTextLine *linePtr, int byte)
  *	Answers whether a script ran.
  */
 static bool
-DumpSegment(DumpState *statePtr, TkTextLine *linePtr, TkTextSegment *segPtr,
-	int offset, int from, int to)
+DumpSegment(DumpState *statePtr, TkTextSegment *segPtr, int offset, int from,
+	int to)
 {
     const TkTextSegType *typePtr = segPtr->typePtr;
     int what = statePtr->what;
@@ -178,31 +195,26 @@ DumpSegment(DumpState *statePtr, TkTextLine *linePtr, TkTextSegment *segPtr,
     statePtr->scriptRan = 0;
     if (typePtr == &tkTextCharType) {
 	if (what & TEXT_DUMP_TEXT) {
-	    TkTextDString text;
-	    Tcl_DStringAppend(text.get(), TkTextSegChars(segPtr)
-		    + (from - offset), to - from);
-	    DumpItem(statePtr, "text", Tcl_DStringValue(text.get()), linePtr,
-		    from);
+	    DumpItem(statePtr, "text", TkTextSegChars(segPtr) + (from - offset),
+		    to - from);
 	}
     } else if (typePtr == &tkTextToggleOnType
 	    || typePtr == &tkTextToggleOffType) {
 	if (what & TEXT_DUMP_TAG) {
 	    DumpItem(statePtr, (typePtr == &tkTextToggleOnType) ? "tagon"
-		    : "tagoff", segPtr->body.toggle.tagPtr->name, linePtr,
-		    offset);
+		    : "tagoff", segPtr->body.toggle.tagPtr->name, -1);
 	}
     } else if (typePtr == &tkTextLeftMarkType
 	    || typePtr == &tkTextRightMarkType) {
 	const char *name = TkTextMarkName(statePtr->textPtr, segPtr);
 	if ((what & TEXT_DUMP_MARK) && name != nullptr) {
-	    DumpItem(statePtr, "mark", name, linePtr, offset);
+	    DumpItem(statePtr, "mark", name, -1);
 	}
     } else {
 	for (const DumpEmbKind &kind : dumpEmbKinds) {
 	    if ((what & kind.flag) && strcmp(typePtr->name, kind.typeName)
 		    == 0) {
-		DumpItem(statePtr, kind.key, EmbName(statePtr, segPtr),
-			linePtr, offset);
+		DumpItem(statePtr, kind.key, EmbName(statePtr, segPtr), -1);
 	    }
 	}
     }
@@ -247,8 +259,11 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	bool refind = false;
 	int skip = passedAtByte;
 	int offset = 0;
+	int chars = 0;		/* Index positions before offset. */
+	statePtr->line = line;
 	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-		offset += segPtr->size, segPtr = segPtr->nextPtr) {
+		offset += segPtr->size, chars += SegmentUnits(segPtr, 0,
+		segPtr->size), segPtr = segPtr->nextPtr) {
 	    int segEnd = offset + segPtr->size;
 	    if (segPtr->size > 0 ? segEnd <= byte : offset < byte) {
 		continue;
@@ -269,7 +284,8 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	    } else {
 		passedAtByte++;
 	    }
-	    if (DumpSegment(statePtr, linePtr, segPtr, offset, from, to)) {
+	    statePtr->charIndex = chars + SegmentUnits(segPtr, 0, from - offset);
+	    if (DumpSegment(statePtr, segPtr, offset, from, to)) {
 		refind = true;
 		break;
 	    }
@@ -314,6 +330,8 @@ TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     state.commandPtr = nullptr;
     state.scriptRan = 0;
     state.namesValid = 0;
+    TkTextObjRef resultRef(Tcl_NewObj());
+    state.resultPtr = resultRef.get();
 
     int i = 2;
     bool usage = false;
@@ -383,6 +401,8 @@ TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     if (state.commandPtr != nullptr) {
 	Tcl_ResetResult(interp);
+    } else {
+	Tcl_SetObjResult(interp, state.resultPtr);
     }
     return TCL_OK;
 }
