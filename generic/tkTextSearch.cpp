@@ -342,6 +342,36 @@ GroupStartsAt(const SearchSpec *specPtr, SearchPos pos)
 }
 
 /*
+ * SegmentSearchable --
+ *	For a walk of a line from byte from: whether segPtr, at offset,
+ *	holds searchable characters at or after from. Toggles passed update
+ *	infoPtr (NULL: no elision to track); with first, those at from were
+ *	counted when the walk began. visible: the line is searchable.
+ *	Changes: *infoPtr.
+ */
+static bool
+SegmentSearchable(const TkText *textPtr, const TkTextSegment *segPtr,
+	int offset, int from, bool first, bool visible,
+	TkTextElideInfo *infoPtr)
+{
+    int segEnd = offset + segPtr->size;
+
+    if (segEnd < from || (segEnd == from && (segPtr->size > 0
+	    || (first && offset == from)))) {
+	return false;
+    }
+    if (segPtr->size == 0) {
+	if (infoPtr != nullptr && (segPtr->typePtr == &tkTextToggleOnType
+		|| segPtr->typePtr == &tkTextToggleOffType)) {
+	    TkTextElideToggled(textPtr, infoPtr, segPtr, 1);
+	}
+	return false;
+    }
+    return segPtr->typePtr == &tkTextCharType && visible
+	    && !(infoPtr != nullptr && infoPtr->elide);
+}
+
+/*
  * BuildWindow --
  *	Fill the window with the searchable text from start on, whole groups
  *	until the text reaches minEnd and holds minUnits units, never beyond
@@ -386,19 +416,8 @@ BuildWindow(SearchSpec *specPtr, SearchWindow *winPtr, SearchPos start,
 	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
 		offset += segPtr->size, segPtr = segPtr->nextPtr) {
 	    int segEnd = offset + segPtr->size;
-	    if (segEnd < from || (segEnd == from && (segPtr->size > 0
-		    || (first && offset == from)))) {
-		continue;
-	    }
-	    if (segPtr->size == 0) {
-		if (tracking && (segPtr->typePtr == &tkTextToggleOnType
-			|| segPtr->typePtr == &tkTextToggleOffType)) {
-		    TkTextElideToggled(textPtr, &info, segPtr, 1);
-		}
-		continue;
-	    }
-	    if (segPtr->typePtr != &tkTextCharType || !visible
-		    || (tracking && info.elide)) {
+	    if (!SegmentSearchable(textPtr, segPtr, offset, from, first,
+		    visible, tracking ? &info : nullptr)) {
 		continue;
 	    }
 	    int a = std::max(offset, from);
@@ -543,19 +562,8 @@ MapUnit(SearchSpec *specPtr, const SearchWindow *winPtr, int u,
 	for (TkTextSegment *segPtr = rec.linePtr->segPtr; segPtr != nullptr
 		&& !found; offset += segPtr->size, segPtr = segPtr->nextPtr) {
 	    int segEnd = offset + segPtr->size;
-	    if (segEnd < rec.byte || (segEnd == rec.byte && (segPtr->size > 0
-		    || (first && offset == rec.byte)))) {
-		continue;
-	    }
-	    if (segPtr->size == 0) {
-		if (tracking && (segPtr->typePtr == &tkTextToggleOnType
-			|| segPtr->typePtr == &tkTextToggleOffType)) {
-		    TkTextElideToggled(textPtr, &info, segPtr, 1);
-		}
-		continue;
-	    }
-	    if (segPtr->typePtr != &tkTextCharType || !visible
-		    || (tracking && info.elide)) {
+	    if (!SegmentSearchable(textPtr, segPtr, offset, rec.byte, first,
+		    visible, tracking ? &info : nullptr)) {
 		continue;
 	    }
 	    const char *chars = TkTextSegChars(segPtr);
@@ -735,7 +743,8 @@ SearchForward(SearchSpec *specPtr, SearchWindow *winPtr, SearchPos lo,
 		return TCL_ERROR;
 	    }
 	    int restart;
-	    if (NeedMoreText(specPtr, winPtr, found, o, start, extend, &restart)) {
+	    if (NeedMoreText(specPtr, winPtr, found, o, start, extend,
+		    &restart)) {
 		int size = WindowSize(specPtr, winPtr);
 		if (restart > 0) {
 		    const SearchLine &rec = winPtr->lines[restart];
@@ -745,12 +754,9 @@ SearchForward(SearchSpec *specPtr, SearchWindow *winPtr, SearchPos lo,
 		    o = 0;
 		} else {
 		    minUnits = std::max(2 * size, SEARCH_FIRST_UNITS);
-		    o = std::max(o, 0);
 		}
-		int oldO = o;
 		BuildWindow(specPtr, winPtr, cursor, cursorGroup, cursor,
 			minUnits, contentEnd, &hi, &hiUnit, 1);
-		o = oldO;
 		continue;
 	    }
 	    int size = WindowSize(specPtr, winPtr);
