@@ -81,6 +81,7 @@ struct SearchSpec {
     int patternNewline;		/* The exact pattern holds a newline. */
     Tcl_Obj *resPtr;		/* Indices found. */
     Tcl_Obj *countPtr;		/* Their lengths. */
+    int wantCount;		/* -count was given: lengths are wanted. */
     int numFound;		/* Matches reported. */
     int done;			/* No more matches wanted. */
 };
@@ -669,8 +670,8 @@ FindInWindow(SearchSpec *specPtr, SearchWindow *winPtr, int o, int *startPtr,
 
 /*
  * ReportMatch --
- *	Record a match found in the window: its index and, for -count, the
- *	index positions it covers in the text.
+ *	Record a match found in the window: its index and, when -count
+ *	asks for it, the index positions it covers in the text.
  *	Changes: the spec's results.
  */
 static void
@@ -678,12 +679,13 @@ ReportMatch(SearchSpec *specPtr, const TkTextIndex *startPtr,
 	const TkTextIndex *endPtr)
 {
     TkText *textPtr = specPtr->textPtr;
-    Tcl_Obj *indexObj = TkTextNewIndexObj(textPtr, startPtr);
-    int length = TkTextIndexCount(textPtr, startPtr, endPtr, COUNT_INDICES);
 
-    Tcl_ListObjAppendElement(nullptr, specPtr->resPtr, indexObj);
-    Tcl_ListObjAppendElement(nullptr, specPtr->countPtr,
-	    Tcl_NewIntObj(length));
+    Tcl_ListObjAppendElement(nullptr, specPtr->resPtr,
+	    TkTextNewIndexObj(textPtr, startPtr));
+    if (specPtr->wantCount) {
+	Tcl_ListObjAppendElement(nullptr, specPtr->countPtr, Tcl_NewIntObj(
+		TkTextIndexCount(textPtr, startPtr, endPtr, COUNT_INDICES)));
+    }
     specPtr->numFound++;
     if (!specPtr->all) {
 	specPtr->done = 1;
@@ -1080,6 +1082,7 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	return TCL_ERROR;
     }
 
+    spec.wantCount = (varPtr != nullptr);
     Tcl_Obj *patObj = objv[i];
     spec.numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
     SearchPos startPos, stopPos;
