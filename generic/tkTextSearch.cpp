@@ -672,7 +672,7 @@ FindInWindow(SearchSpec *specPtr, SearchWindow *winPtr, int o, int *startPtr,
  * ReportMatch --
  *	Record a match found in the window: its index and, when -count
  *	asks for it, the index positions it covers in the text.
- *	Changes: the spec's results.
+ *	Changes: the search record's results.
  */
 static void
 ReportMatch(SearchSpec *specPtr, const TkTextIndex *startPtr,
@@ -720,7 +720,7 @@ NeedMoreText(const SearchSpec *specPtr, const SearchWindow *winPtr,
  *	Report the matches that start in [lo, hi), first to last; the text
  *	seen runs to contentEnd. strict: a match must end by hi too, and one
  *	that does not ends the search.
- *	Changes: the spec's results and done flag.
+ *	Changes: the search record's results and done flag.
  */
 static int
 SearchForward(SearchSpec *specPtr, SearchWindow *winPtr, SearchPos lo,
@@ -832,7 +832,7 @@ BackWindowStart(const SearchSpec *specPtr, SearchPos lo, SearchPos hi,
  *	seen runs to contentEnd. The matches of each window are gathered
  *	first; where one of a group reaches the end of the next one it
  *	replaces it. strict: a match must end by hi.
- *	Changes: the spec's results and done flag.
+ *	Changes: the search record's results and done flag.
  */
 static int
 SearchBackward(SearchSpec *specPtr, SearchWindow *winPtr, SearchPos lo,
