@@ -1222,6 +1222,8 @@ int TkTextIndexCountSigned(const TkText *textPtr,
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
 void TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward);
+void TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1274,6 +1276,7 @@ void TkTextMarkSegToIndex(TkText *textPtr, TkTextSegment *markPtr,
 int TkTextMarkNameToIndex(TkText *textPtr, const char *name,
 	TkTextIndex *indexPtr);
 void TkTextFreeMark(TkTextSegment *markPtr);
+const char *TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr);
 
 /* Tags (tkTextTag.cpp). */
 TkTextTag *TkTextCreateTag(TkText *textPtr, const char *tagName,
@@ -1285,6 +1288,12 @@ void TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr);
 void TkTextUpdateTagFlags(TkTextTag *tagPtr);
 void TkTextLostSelection(ClientData clientData) noexcept;
 int TkTextTagCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+
+/* Search and dump (tkTextSearch.cpp, tkTextDump.cpp). */
+int TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* The widget core (tkText.cpp). */

@@ -1257,22 +1257,6 @@ TextPeerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     return TCL_OK;
 }
 
-/*
- * TextNotAvailableCmd --
- *	Subcommands whose machinery the widget does not have yet fail with a
- *	plain statement of that fact.
- */
-
-static int
-TextNotAvailableCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
-	Tcl_Obj *const objv[])
-{
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-	    "the \"%s\" subcommand is not available yet",
-	    Tcl_GetString(objv[1])));
-    return TCL_ERROR;
-}
-
 /* Every subcommand, in the order the lookup error lists them. */
 static const TextSubcommand textSubcommands[] = {
     {"bbox",		3, 3,	"index",	TextBboxCmd},
@@ -1283,7 +1267,7 @@ static const TextSubcommand textSubcommands[] = {
     {"debug",		2, 3,	"boolean",	TextDebugCmd},
     {"delete",		3, -1,	"index1 ?index2 ...?",	TkTextDeleteCmd},
     {"dlineinfo",	3, 3,	"index",	TextDlineinfoCmd},
-    {"dump",		3, -1,	nullptr,	TextNotAvailableCmd},
+    {"dump",		2, -1,	nullptr,	TkTextDumpCmd},
     {"edit",		3, -1,	"option ?arg arg ...?",	TkTextEditCmd},
     {"get",		3, -1,	"?-displaychars? ?--? index1 ?index2 ...?",
 	    TextGetCmd},
@@ -1306,7 +1290,7 @@ static const TextSubcommand textSubcommands[] = {
 	    TkTextReplaceCmd},
     {"scan",		2, -1,	nullptr,	TkTextScanCmd},
     {"search",		4, -1,	"?switches? pattern index ?stopIndex?",
-	    TextNotAvailableCmd},
+	    TkTextSearchCmd},
     {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
     {"togglecontraction", 3, 3,	"index",	TkTextToggleContractionCmd},

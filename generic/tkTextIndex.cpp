@@ -1997,3 +1997,18 @@ TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
     }
     return -TkTextIndexCount(textPtr, index2Ptr, index1Ptr, type);
 }
+
+/*
+ * TkTextElideToggled --
+ *	For walks outside this file: the elision state in infoPtr after
+ *	passing the toggle segPtr forward or backward.
+ *	Changes: the counts, the deciding priority and the answer in infoPtr.
+ */
+
+void
+TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward)
+{
+    ElideToggled(textPtr, infoPtr, segPtr, forward != 0);
+}
+
