@@ -1534,6 +1534,7 @@ int TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int TkTextWindowIndex(TkText *textPtr, const char *name,
 	TkTextIndex *indexPtr);
 void TkTextFreeWindowClients(TkText *textPtr);
+const char *TkTextEmbName(const TkText *textPtr, TkTextSegment *segPtr);
 void TkTextEmbWinDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
 	int x, int y, int lineHeight, int baseline, Display *display,
 	Drawable drawable, int screenY);

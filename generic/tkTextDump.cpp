@@ -14,7 +14,6 @@
 #include "orloInt.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 /* What to report. */
 enum : int {
@@ -26,20 +25,6 @@ enum : int {
     TEXT_DUMP_ALL = 0x1f
 };
 
-/* The embedded kinds, known by their segment kind's name: the document
- * table that names each segment, the item key and the flag. */
-struct DumpEmbKind {
-    const char *typeName;	/* TkTextSegType name. */
-    const char *key;		/* Item key. */
-    int flag;			/* TEXT_DUMP_IMG or TEXT_DUMP_WIN. */
-    int image;			/* Named in imageTable, else windowTable. */
-};
-
-static const DumpEmbKind dumpEmbKinds[] = {
-    {"image", "image", TEXT_DUMP_IMG, 1},
-    {"window", "window", TEXT_DUMP_WIN, 0}
-};
-
 /* One dump in progress. */
 struct DumpState {
     TkText *textPtr;
@@ -47,13 +32,9 @@ struct DumpState {
     int what;			/* TEXT_DUMP_... flags. */
     Tcl_Obj *commandPtr;	/* Script, or NULL: items go to the result. */
     int scriptRan;		/* A script ran since the place was found. */
-    int namesValid;		/* embNames is up to date. */
     Tcl_Obj *resultPtr;		/* Items without a script. */
     int line;			/* Widget line number of the item... */
     int charIndex;		/* ...and its character number. */
-    std::unordered_map<const TkTextSegment *, const char *> embNames;
-				/* Segment -> its name in the image and
-				 * window tables. */
 };
 
 /* Whether the widget is gone or going. */
@@ -61,36 +42,6 @@ static bool
 DumpWidgetGone(const TkText *textPtr)
 {
     return (textPtr->flags & DESTROYED) || textPtr->tkwin == nullptr;
-}
-
-/*
- * EmbName --
- *	The name under which the document's tables know an embedded
- *	segment, "" when they do not. Changes: the state's name map.
- */
-static const char *
-EmbName(DumpState *statePtr, const TkTextSegment *segPtr)
-{
-    if (!statePtr->namesValid) {
-	TkSharedText *sharedPtr = statePtr->textPtr->sharedTextPtr;
-	Tcl_HashTable *tables[2] = {&sharedPtr->imageTable,
-		&sharedPtr->windowTable};
-	statePtr->embNames.clear();
-	for (Tcl_HashTable *tablePtr : tables) {
-	    Tcl_HashSearch search;
-	    for (Tcl_HashEntry *hPtr = Tcl_FirstHashEntry(tablePtr, &search);
-		    hPtr != nullptr; hPtr = Tcl_NextHashEntry(&search)) {
-		statePtr->embNames.emplace(
-			static_cast<const TkTextSegment *>(
-			Tcl_GetHashValue(hPtr)),
-			static_cast<const char *>(
-			Tcl_GetHashKey(tablePtr, hPtr)));
-	    }
-	}
-	statePtr->namesValid = 1;
-    }
-    auto it = statePtr->embNames.find(segPtr);
-    return (it == statePtr->embNames.end()) ? "" : it->second;
 }
 
 /*
@@ -123,7 +74,6 @@ DumpItem(DumpState *statePtr, const char *key, const char *value,
 	Tcl_AppendObjToObj(scriptRef.get(), listRef.get());
     }
     statePtr->scriptRan = 1;
-    statePtr->namesValid = 0;
     int code = Tcl_EvalObjEx(interp, scriptRef.get(), 0);
     if (code != TCL_OK) {
 	Tcl_BackgroundException(interp, code);
@@ -210,12 +160,15 @@ DumpSegment(DumpState *statePtr, TkTextSegment *segPtr, int offset, int from,
 	if ((what & TEXT_DUMP_MARK) && name != nullptr) {
 	    DumpItem(statePtr, "mark", name, -1);
 	}
-    } else {
-	for (const DumpEmbKind &kind : dumpEmbKinds) {
-	    if ((what & kind.flag) && strcmp(typePtr->name, kind.typeName)
-		    == 0) {
-		DumpItem(statePtr, kind.key, EmbName(statePtr, segPtr), -1);
-	    }
+    } else if (typePtr == &tkTextEmbImageType) {
+	if (what & TEXT_DUMP_IMG) {
+	    DumpItem(statePtr, "image", TkTextEmbName(statePtr->textPtr,
+		    segPtr), -1);
+	}
+    } else if (typePtr == &tkTextEmbWindowType) {
+	if (what & TEXT_DUMP_WIN) {
+	    DumpItem(statePtr, "window", TkTextEmbName(statePtr->textPtr,
+		    segPtr), -1);
 	}
     }
     bool thisRan = statePtr->scriptRan != 0;
@@ -329,7 +282,6 @@ TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     state.what = 0;
     state.commandPtr = nullptr;
     state.scriptRan = 0;
-    state.namesValid = 0;
     TkTextObjRef resultRef(Tcl_NewObj());
     state.resultPtr = resultRef.get();
 

@@ -670,6 +670,24 @@ TkTextWindowIndex(TkText *textPtr, const char *name, TkTextIndex *indexPtr)
 }
 
 /*
+ * TkTextEmbName --
+ *	What dump calls an embedded object seen through textPtr: an image's
+ *	name, the path name of the window the widget shows for a window
+ *	segment; "" when there is none.
+ */
+const char *
+TkTextEmbName(const TkText *textPtr, TkTextSegment *segPtr)
+{
+    if (segPtr->typePtr == &tkTextEmbImageType) {
+	return (segPtr->body.ei->name != nullptr) ? segPtr->body.ei->name : "";
+    }
+    TkTextEmbWindowClient *clientPtr = EmbWinGetClient(textPtr,
+	    segPtr->body.ew);
+    return (clientPtr != nullptr && clientPtr->tkwin != nullptr)
+	    ? Tk_PathName(clientPtr->tkwin) : "";
+}
+
+/*
  * ----------------------------------------------------------------------
  * -create scripts.
  * ----------------------------------------------------------------------
