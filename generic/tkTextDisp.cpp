@@ -1250,7 +1250,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	    chunkPtr->displayProc(textPtr, chunkPtr,
 		    ChunkDrawX(dInfoPtr, chunkPtr), y, height, baseline,
 		    display, pixmap, screenY);
-	    if (dInfoPtr->dLinesInvalidated) {
+	    if (TkTextDisplayGone(textPtr) || dInfoPtr->dLinesInvalidated) {
 		return 0;
 	    }
 	}
@@ -1414,6 +1414,35 @@ DrawBorders(TkText *textPtr)
 }
 
 /*
+ * PlaceWindows --
+ *	A line moved by copying or left as it was: its embedded windows are
+ *	placed where it now is, since copying moves only the pixels. Returns
+ *	0 when a window's bindings changed the line list or the widget.
+ */
+
+static int
+PlaceWindows(TkText *textPtr, DLine *dlPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    int baseline = dlPtr->baseline - dlPtr->spaceAbove;
+
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	if (chunkPtr->displayProc != TkTextEmbWinDisplayProc) {
+	    continue;
+	}
+	chunkPtr->displayProc(textPtr, chunkPtr,
+		ChunkDrawX(dInfoPtr, chunkPtr), dlPtr->spaceAbove, height,
+		baseline, nullptr, None, dlPtr->y + dlPtr->spaceAbove);
+	if (TkTextDisplayGone(textPtr) || dInfoPtr->dLinesInvalidated) {
+	    return 0;
+	}
+    }
+    return 1;
+}
+
+/*
  * DrawLines --
  *	Draw the margins of the lines that need them, then, through one
  *	pixmap, every display line whose image is spoilt or that moved.
@@ -1428,10 +1457,10 @@ DrawLines(TkText *textPtr)
     Tk_Window tkwin = textPtr->tkwin;
     int maxHeight = 0;
 
-    TkTextDrawMargins(textPtr);
     for (DLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != nullptr;
 	    dlPtr = dlPtr->nextPtr) {
-	if ((dlPtr->flags & OLD_Y_INVALID) || dlPtr->y != dlPtr->oldY) {
+	if ((dlPtr->flags & (OLD_Y_INVALID | MARGINS_INVALID))
+		|| dlPtr->y != dlPtr->oldY) {
 	    maxHeight = std::max(maxHeight, dlPtr->height);
 	}
     }
@@ -1439,6 +1468,8 @@ DrawLines(TkText *textPtr)
     if (maxHeight <= 0) {
 	return 1;
     }
+
+    TkTextDrawMargins(textPtr);
 
     Pixmap pixmap = Tk_GetPixmap(textPtr->display, Tk_WindowId(tkwin),
 	    Tk_Width(tkwin), maxHeight, Tk_Depth(tkwin));
@@ -1458,6 +1489,9 @@ DrawLines(TkText *textPtr)
 	    }
 	    dlPtr->oldY = dlPtr->y;
 	    dlPtr->flags &= ~(NEW_LAYOUT | OLD_Y_INVALID);
+	} else if (!PlaceWindows(textPtr, dlPtr)) {
+	    Tk_FreePixmap(textPtr->display, pixmap);
+	    return 0;
 	}
     }
     Tk_FreePixmap(textPtr->display, pixmap);
