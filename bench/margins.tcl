@@ -15,7 +15,8 @@
 #	- scrolling by pages with all six margins visible, against orlo with
 #	  no margin and Tk's text widget scrolling the same file, all three
 #	  uncoloured.
-#	Drawing and scrolling rows are the best of three runs.
+#	Drawing and scrolling rows are the best of three runs; the last two
+#	rows are the ratios the margins are held to.
 #	Every widget has all its line heights measured before it is timed.
 #	-quick uses a tenth of the file and of the repetitions.
 #
@@ -254,4 +255,19 @@ dict for {row times} $rows {
     puts [format "%-52s %10.1f %10.1f %10d" $row {*}$times]
 }
 puts "display lines while folded: $folded"
+
+# The ratios the margins are held to: drawing with margins against
+# drawing without, scrolling with all margins against Tk's text.
+foreach {label row base} [list \
+	"drawing, margins / none" \
+	"draw, number, fold and marker1 (x$numDraws)" \
+	"draw, no margin (x$numDraws)" \
+	"scrolling, all margins / Tk text" \
+	"orlo: scroll by pages, all margins (x$numPages)" \
+	"Tk text: scroll by pages (x$numPages)"] {
+    puts [format "%-52s %10.2f %10.2f %10.2f" $label \
+	{*}[lmap a [dict get $rows $row] b [dict get $rows $base] {
+	    expr {$b > 0 ? double($a) / $b : 0.0}
+	}]]
+}
 exit
