@@ -1017,6 +1017,20 @@ void TkTextDebugAppend(TkText *textPtr, const char *varName,
 	const char *element);
 void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
 	const TkTextIndex *indexPtr);
+void TkTextDebugReset(TkText *textPtr, const char *varName);
+
+/*
+ * Holds trace writes back while a widget command, event or timer runs; the
+ * outermost hold writes them when it ends. Declare it after the TextHold
+ * of the widget, so that the widget outlives the scripts of the writes.
+ */
+class TkTextTraceHold {
+public:
+    TkTextTraceHold();
+    ~TkTextTraceHold();
+    TkTextTraceHold(const TkTextTraceHold &) = delete;
+    TkTextTraceHold &operator=(const TkTextTraceHold &) = delete;
+};
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 

@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 
 #include <cinttypes>
+#include <optional>
 
 /* Process-wide switch for the display trace; the tree keeps its own. */
 int tkTextDebug = 0;
@@ -64,6 +65,7 @@ OrloObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 1, objv, "pathName ?options?");
 	return TCL_ERROR;
     }
+    TkTextTraceHold traceHold;
     return CreateWidget(nullptr, static_cast<Tk_Window>(clientData), interp,
 	    nullptr, objc, objv);
 }
@@ -228,6 +230,8 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 static void
 TextWorldChangedProc(ClientData clientData) noexcept
 {
+    TextHold hold(static_cast<TkText *>(clientData));
+    TkTextTraceHold traceHold;
     TkTextWorldChanged(static_cast<TkText *>(clientData), 1);
 }
 
@@ -242,6 +246,12 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
 
+    if (eventPtr->type == DestroyNotify) {
+	DestroyText(textPtr);
+	return;
+    }
+    TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
     switch (eventPtr->type) {
     case Expose:
 	TkTextRedrawRegion(textPtr, eventPtr->xexpose.x, eventPtr->xexpose.y,
@@ -255,9 +265,6 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->prevWidth = Tk_Width(textPtr->tkwin);
 	    textPtr->prevHeight = Tk_Height(textPtr->tkwin);
 	}
-	break;
-    case DestroyNotify:
-	DestroyText(textPtr);
 	break;
     case FocusIn:
     case FocusOut: {
@@ -422,6 +429,12 @@ static void
 DestroyText(TkText *textPtr)
 {
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    /*
+     * The traces of the release are written once the widget has left the
+     * document, before its command goes: their scripts find it refusing.
+     */
+    std::optional<TkTextTraceHold> traceHold;
+    traceHold.emplace();
 
     /* The "sel" tag holds these values and releases them itself. */
     textPtr->selBorder = nullptr;
@@ -494,6 +507,7 @@ DestroyText(TkText *textPtr)
 	textPtr->refCount--;
     }
 
+    traceHold.reset();
     textPtr->refCount--;
     textPtr->tkwin = nullptr;
     Tcl_DeleteCommandFromToken(textPtr->interp, textPtr->widgetCmd);
@@ -1317,5 +1331,6 @@ TextWidgetObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	return TCL_ERROR;
     }
     TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
     return cmd.proc(textPtr, interp, objc, objv);
 }

@@ -224,9 +224,17 @@ TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	if (firstPtr == nullptr) {
 	    continue;
 	}
+	/*
+	 * Every display line starting on a line up to index2's goes: with
+	 * elided newlines the one holding index2 may start on a line of the
+	 * range that a deletion is about to free.
+	 */
+
+	int lastLine = TkBTreeLinesTo(nullptr, index2Ptr->linePtr);
 	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
-	while (lastPtr != nullptr
-		&& lastPtr->index.linePtr == index2Ptr->linePtr) {
+	while (lastPtr != nullptr && (lastPtr->index.linePtr
+		== index2Ptr->linePtr || TkBTreeLinesTo(nullptr,
+		lastPtr->index.linePtr) <= lastLine)) {
 	    lastPtr = lastPtr->nextPtr;
 	}
 	TkTextFreeDLines(peerPtr, firstPtr, lastPtr, DLINE_UNLINK);
@@ -1493,6 +1501,7 @@ DisplayText(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
     TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
 
     if (TkTextDisplayGone(textPtr)) {
 	return;
@@ -1500,12 +1509,7 @@ DisplayText(ClientData clientData) noexcept
     Tcl_Interp *interp = textPtr->interp;
     InterpHold interpHold(interp);
 
-    if (tkTextDebug) {
-	Tcl_SetVar2(interp, "tk_textRelayout", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TkTextDisplayGone(textPtr)) {
-	    return;
-	}
-    }
+    TkTextDebugReset(textPtr, "tk_textRelayout");
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     if (!Tk_IsMapped(textPtr->tkwin) || dInfoPtr->maxX <= dInfoPtr->x
 	    || dInfoPtr->maxY <= dInfoPtr->y) {
@@ -1518,12 +1522,7 @@ DisplayText(ClientData clientData) noexcept
 	return;
     }
     dInfoPtr->numRedisplays++;
-    if (tkTextDebug) {
-	Tcl_SetVar2(interp, "tk_textRedraw", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TkTextDisplayGone(textPtr)) {
-	    return;
-	}
-    }
+    TkTextDebugReset(textPtr, "tk_textRedraw");
 
     TkTextIndex index;
     TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);

@@ -229,6 +229,8 @@ static void
 AsyncUpdateYScrollbar(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
+    TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
 
     if (textPtr->dInfoPtr != nullptr) {
 	textPtr->dInfoPtr->scrollbarTimer = nullptr;
@@ -251,6 +253,8 @@ static void
 AsyncUpdateLineMetrics(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
+    TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
 
     if (dInfoPtr != nullptr) {
