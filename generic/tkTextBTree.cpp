@@ -1747,11 +1747,6 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	newLines++;
     }
 
-    for (TkText *textPtr = sharedTextPtr->peers; textPtr != nullptr;
-	    textPtr = textPtr->next) {
-	TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, linePtr, newLines,
-		TK_TEXT_INVALIDATE_INSERT);
-    }
     TkTextLexLinesInserted(sharedTextPtr, TkBTreeLinesTo(nullptr, linePtr),
 	    newLines);
 
@@ -1776,6 +1771,10 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
     if (leafPtr->numChildren > MAX_CHILDREN) {
 	RebalanceNode(tree, leafPtr);
     }
+
+    /* Only now do the counts hold the new lines, which the range needs. */
+    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, linePtr, newLines,
+	    TK_TEXT_INVALIDATE_INSERT);
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);
     }
@@ -1954,11 +1953,8 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 
     TkTextCleanupLine(firstLinePtr);
     if (TkBTreeNextLine(nullptr, firstLinePtr) != nullptr) {
-	for (TkText *textPtr = sharedTextPtr->peers; textPtr != nullptr;
-		textPtr = textPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, textPtr, firstLinePtr,
-		    deletedLines, TK_TEXT_INVALIDATE_DELETE);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, firstLinePtr,
+		deletedLines, TK_TEXT_INVALIDATE_DELETE);
     }
 
     /* Rebalancing above may have moved the first line to another leaf. */
