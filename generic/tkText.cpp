@@ -39,13 +39,19 @@ static const Tk_ClassProcs textClass = {
     nullptr			/* modalProc */
 };
 
-/* Finds and sources the companion script; a script may replace the search
- * by defining ::Orlo::Init beforehand. */
+/* Finds and sources the companion script, first beside the loaded module
+ * unless the user named a library; a script may replace the search by
+ * defining ::Orlo::Init beforehand. */
 static const char initScript[] =
     "if {![llength [info proc ::Orlo::Init]]} {\n"
     "  namespace eval ::Orlo {}\n"
     "  proc ::Orlo::Init {} {\n"
-    "    global orlo_library\n"
+    "    global orlo_library env\n"
+    "    if {![info exists orlo_library] && ![info exists env(ORLO_LIBRARY)]} {\n"
+    "      foreach {file name} [join [info loaded]] {\n"
+    "        if {$name eq {Orlo}} {set orlo_library [file dirname $file]}\n"
+    "      }\n"
+    "    }\n"
     "    tcl_findLibrary orlo 0.1 0.1 orlo.tcl ORLO_LIBRARY orlo_library\n"
     "  }\n"
     "}\n"
@@ -73,8 +79,8 @@ OrloObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 /*
  * Orlo_Init --
  *	Package entry: set up the stub tables, register the interpreter for
- *	trace output, create the "orlo" command, provide the package and load
- *	the companion script, whose result is the answer.
+ *	trace output, create the "orlo" command, load the companion script
+ *	and provide the package; a failed script leaves no command behind.
  */
 
 extern "C" __attribute__((visibility("default"))) int
@@ -89,10 +95,17 @@ Orlo_Init(Tcl_Interp *interp) noexcept
     TkTextDebugRegister(interp);
     Tcl_CreateObjCommand(interp, "orlo", OrloObjCmd, Tk_MainWindow(interp),
 	    nullptr);
-    if (Tcl_PkgProvide(interp, "orlo", "0.1") != TCL_OK) {
+
+    /*
+     * Without its library the widget would have no bindings: a failed
+     * search takes the command back and provides nothing.
+     */
+
+    if (Tcl_EvalEx(interp, initScript, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+	Tcl_DeleteCommand(interp, "orlo");
 	return TCL_ERROR;
     }
-    return Tcl_EvalEx(interp, initScript, -1, TCL_EVAL_GLOBAL);
+    return Tcl_PkgProvide(interp, "orlo", "0.1");
 }
 
 /*

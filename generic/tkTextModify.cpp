@@ -656,12 +656,18 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    TkBTreeTag(&index1, &index2,
 		    static_cast<TkTextTag *>(Tcl_GetHashValue(hPtr)), 0);
 	}
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
-		pendingPtr->NoteSelectionLost(peerPtr);
-		peerPtr->abortSelections = 1;
-	    }
+    }
+
+    /*
+     * A selection that loses characters is announced however many lines
+     * go, so that whoever enables Cut on <<Selection>> hears of it.
+     */
+
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (TkBTreeTag(&index1, &index2, peerPtr->selTagPtr, 0)) {
+	    pendingPtr->NoteSelectionLost(peerPtr);
+	    peerPtr->abortSelections = 1;
 	}
     }
 

@@ -24,4 +24,7 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "demo.sh: DISPLAY is not set; run it in a desktop session" >&2
     exit 1
 fi
-TCLLIBPATH="{$root/build}" exec wish "$demo" "$@"
+# The plain name "wish" comes from a package of its own; wish8.6 is
+# always there with Tk.
+wish=$(command -v wish8.6 || command -v wish)
+TCLLIBPATH="{$root/build}" exec "$wish" "$demo" "$@"

@@ -11,6 +11,7 @@ ORLO_PACKAGES=(
     xvfb x11-apps xauth fonts-dejavu-core
     libgtest-dev libbenchmark-dev
     lua-penlight bash-completion python3
+    groff-base man-db
 )
 
 # OrloInstallDeps --
