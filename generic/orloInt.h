@@ -711,6 +711,13 @@ struct TkText {
     XColor *edgeColor;		/* -edgecolor. */
 };
 
+/*
+ * The largest size in pixels that X can draw: its coordinates and sizes are
+ * 16-bit. Pixel options, display line heights and window requests stay
+ * within it.
+ */
+constexpr int TK_TEXT_MAX_PIXELS = 32767;
+
 /* A wide count narrowed to int, saturating instead of wrapping. */
 inline int
 TkTextClampInt(long long value)

@@ -750,14 +750,12 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
 	mask |= TK_TEXT_LINE_GEOMETRY;
     }
 
-    if (textPtr->spacing1 < 0) {
-	textPtr->spacing1 = 0;
-    }
-    if (textPtr->spacing2 < 0) {
-	textPtr->spacing2 = 0;
-    }
-    if (textPtr->spacing3 < 0) {
-	textPtr->spacing3 = 0;
+    /* Sizes beyond what X can draw show nothing more and overflow sums. */
+    for (int *valuePtr : {&textPtr->spacing1, &textPtr->spacing2,
+	    &textPtr->spacing3, &textPtr->borderWidth, &textPtr->padX,
+	    &textPtr->padY, &textPtr->highlightWidth, &textPtr->insertWidth,
+	    &textPtr->insertBorderWidth, &textPtr->selBorderWidth}) {
+	*valuePtr = std::min(std::max(*valuePtr, 0), TK_TEXT_MAX_PIXELS);
     }
 
     if (textPtr->tabArrayPtr != nullptr) {
@@ -832,9 +830,11 @@ TkTextWorldChanged(TkText *textPtr, int mask)
 	    + textPtr->spacing1 + textPtr->spacing3;
 
     Tk_GeometryRequest(tkwin,
-	    SaturateInt(static_cast<std::int64_t>(textPtr->width)
-		    * textPtr->charWidth + 2 * padX + 2 * border),
-	    SaturateInt(textPtr->height * lineHeight + 2 * padY + 2 * border));
+	    std::min<std::int64_t>(static_cast<std::int64_t>(textPtr->width)
+		    * textPtr->charWidth + 2 * padX + 2 * border,
+		    TK_TEXT_MAX_PIXELS),
+	    std::min<std::int64_t>(textPtr->height * lineHeight + 2 * padY
+		    + 2 * border, TK_TEXT_MAX_PIXELS));
     Tk_SetInternalBorderEx(tkwin, SaturateInt(border + padX),
 	    SaturateInt(border + padX), SaturateInt(border + padY),
 	    SaturateInt(border + padY));

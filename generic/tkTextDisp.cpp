@@ -933,12 +933,13 @@ NeighbourRight(const TkTextDispChunk *aPtr, long long right)
  *	(top true, against the line above) or bottom edge (against the line
  *	below, neighbourPtr), so that a border spanning several lines forms
  *	one outline: where the neighbour has the same background the edge is
- *	open, and short vertical bevels close the corners.
+ *	open, and short vertical bevels close the corners. The pixmap holds
+ *	the line from its row sliceY on.
  */
 
 static void
 BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
-	bool top)
+	int sliceY, bool top)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -984,7 +985,7 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
     while (leftX < right) {
 	const StyleValues *svPtr = chunkPtr->stylePtr->sValuePtr;
 	int bw = svPtr->borderWidth;
-	int y = top ? 0 : dlPtr->height - bw;
+	int y = (top ? 0 : dlPtr->height - bw) - sliceY;
 	bool flat = svPtr->relief == TK_RELIEF_FLAT;
 	bool matchLeft = aPtr != nullptr
 		&& SameBackground(aPtr->stylePtr, chunkPtr->stylePtr);
@@ -1038,15 +1039,15 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 
 /*
  * DisplayLineBackground --
- *	Paint a display line's backgrounds into pixmap (the line's top at row
- *	0): tag backgrounds and the selection with their vertical bevels,
- *	then the top and bottom bevels matched against the lines above
- *	(prevPtr) and below.
+ *	Paint a display line's backgrounds into pixmap (the line's row
+ *	sliceY at row 0): tag backgrounds and the selection with their
+ *	vertical bevels, then the top and bottom bevels matched against the
+ *	lines above (prevPtr) and below.
  */
 
 static void
 DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
-	Pixmap pixmap)
+	Pixmap pixmap, int sliceY)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -1079,16 +1080,16 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 		rightX = leftX + MAX_FILL_WIDTH;
 	    }
 	    XFillRectangle(display, pixmap, stylePtr->bgGC,
-		    TkTextClampInt(leftX + xOffset), 0,
+		    TkTextClampInt(leftX + xOffset), -sliceY,
 		    static_cast<unsigned>(rightX - leftX),
 		    static_cast<unsigned>(dlPtr->height));
 	    if (svPtr->relief != TK_RELIEF_FLAT && svPtr->border != nullptr) {
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			TkTextClampInt(leftX + xOffset), 0, bw, dlPtr->height, 1,
-			svPtr->relief);
+			TkTextClampInt(leftX + xOffset), -sliceY, bw,
+			dlPtr->height, 1, svPtr->relief);
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			TkTextClampInt(rightX - bw + xOffset), 0, bw, dlPtr->height,
-			0, svPtr->relief);
+			TkTextClampInt(rightX - bw + xOffset), -sliceY, bw,
+			dlPtr->height, 0, svPtr->relief);
 	    }
 	}
 	leftX = rightX;
@@ -1100,8 +1101,8 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 	    || !(dlPtr->nextPtr->flags & HAS_3D_BORDER))) {
 	return;
     }
-    BevelPass(textPtr, dlPtr, prevPtr, pixmap, true);
-    BevelPass(textPtr, dlPtr, dlPtr->nextPtr, pixmap, false);
+    BevelPass(textPtr, dlPtr, prevPtr, pixmap, sliceY, true);
+    BevelPass(textPtr, dlPtr, dlPtr->nextPtr, pixmap, sliceY, false);
 }
 
 /* The drawable x of a chunk, or -width when it lies outside. */
@@ -1118,10 +1119,12 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 
 /*
  * DisplayDLine --
- *	Draw one display line into pixmap (its top at row 0) and copy its
- *	part inside the text area to the window. Returns 0 when a chunk's
- *	display procedure changed the line list (the line may be gone), 1
- *	otherwise. Changes: FOLD_UNDERLINED.
+ *	Draw the part of one display line inside the text area into pixmap
+ *	(which is as high as the text area) and copy it to the window: a
+ *	line taller than the window is drawn from its first row on screen,
+ *	so that no pixmap is taller than the window. Returns 0 when a
+ *	chunk's display procedure changed the line list (the line may be
+ *	gone), 1 otherwise. Changes: FOLD_UNDERLINED.
  */
 
 static int
@@ -1131,9 +1134,15 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     Tk_Window tkwin = textPtr->tkwin;
     Display *display = textPtr->display;
 
+    /* The rows of the line on screen: from sliceY, copyHeight of them. */
+    int sliceY = std::max(dInfoPtr->y - dlPtr->y, 0);
+    int windowY = dlPtr->y + sliceY;
+    int copyHeight = std::max(std::min(dlPtr->height - sliceY,
+	    dInfoPtr->maxY - windowY), 0);
+
     Tk_Fill3DRectangle(tkwin, pixmap, textPtr->border, 0, 0, Tk_Width(tkwin),
-	    dlPtr->height, 0, TK_RELIEF_FLAT);
-    DisplayLineBackground(textPtr, dlPtr, prevPtr, pixmap);
+	    copyHeight, 0, TK_RELIEF_FLAT);
+    DisplayLineBackground(textPtr, dlPtr, prevPtr, pixmap, sliceY);
 
     if (textPtr->edgeColumn > 0) {
 	int edgeX = TkTextClampInt(static_cast<long long>(dInfoPtr->x)
@@ -1142,10 +1151,10 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 		* textPtr->charWidth);
 	XFillRectangle(display, pixmap,
 		Tk_GCForColor(textPtr->edgeColor, pixmap), edgeX, 0, 1,
-		static_cast<unsigned>(dlPtr->height));
+		static_cast<unsigned>(copyHeight));
     }
 
-    int y = dlPtr->spaceAbove;
+    int y = dlPtr->spaceAbove - sliceY;
     int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
     int baseline = dlPtr->baseline - dlPtr->spaceAbove;
     int screenY = dlPtr->y + dlPtr->spaceAbove;
@@ -1175,27 +1184,17 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->pixels[
 	    textPtr->pixelReference].flags & LINE_FOLDED)) {
 	XFillRectangle(display, pixmap, Tk_GCForColor(textPtr->fgColor, pixmap),
-		dInfoPtr->x - dInfoPtr->curXPixelOffset, dlPtr->height - 1,
+		dInfoPtr->x - dInfoPtr->curXPixelOffset,
+		dlPtr->height - 1 - sliceY,
 		static_cast<unsigned>(dInfoPtr->maxX - dInfoPtr->x), 1);
 	dlPtr->flags |= FOLD_UNDERLINED;
     } else {
 	dlPtr->flags &= ~FOLD_UNDERLINED;
     }
 
-    int srcY = 0;
-    int windowY = dlPtr->y;
-    int copyHeight = dlPtr->height;
-    if (windowY < dInfoPtr->y) {
-	srcY = dInfoPtr->y - windowY;
-	copyHeight -= srcY;
-	windowY = dInfoPtr->y;
-    }
-    if (windowY + copyHeight > dInfoPtr->maxY) {
-	copyHeight = dInfoPtr->maxY - windowY;
-    }
     if (copyHeight > 0) {
 	XCopyArea(display, pixmap, Tk_WindowId(tkwin), dInfoPtr->copyGC,
-		dInfoPtr->x, srcY,
+		dInfoPtr->x, 0,
 		static_cast<unsigned>(dInfoPtr->maxX - dInfoPtr->x),
 		static_cast<unsigned>(copyHeight), dInfoPtr->x, windowY);
     }
@@ -1351,7 +1350,9 @@ DrawLines(TkText *textPtr)
 	    maxHeight = std::max(maxHeight, dlPtr->height);
 	}
     }
-    maxHeight = std::min(maxHeight, dInfoPtr->maxY + dInfoPtr->topPixelOffset);
+    /* Each line is drawn from its first row on screen: no more than the
+     * text area's height is needed. */
+    maxHeight = std::min(maxHeight, dInfoPtr->maxY - dInfoPtr->y);
     if (maxHeight <= 0) {
 	return 1;
     }

@@ -1477,7 +1477,8 @@ TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
 
     long long newX = dInfoPtr->scanMarkXPixel
-	    + static_cast<long long>(gain) * (dInfoPtr->scanMarkX - x);
+	    + static_cast<long long>(gain)
+	    * (static_cast<long long>(dInfoPtr->scanMarkX) - x);
     long long limit = static_cast<long long>(dInfoPtr->maxLength)
 	    - (dInfoPtr->maxX - dInfoPtr->x) + 1;
     if (newX < 0) {
