@@ -243,8 +243,6 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 static void
 TextWorldChangedProc(ClientData clientData) noexcept
 {
-    TextHold hold(static_cast<TkText *>(clientData));
-    TkTextTraceHold traceHold;
     TkTextWorldChanged(static_cast<TkText *>(clientData), 1);
 }
 
@@ -259,12 +257,12 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
 
-    if (eventPtr->type == DestroyNotify) {
-	DestroyText(textPtr);
-	return;
-    }
-    TextHold hold(textPtr);
-    TkTextTraceHold traceHold;
+    /*
+     * Tk delivers configure events in the middle of its geometry work, so
+     * the trace lines of a relayout wait for idle time: their scripts may
+     * destroy windows that the geometry manager is about to map.
+     */
+
     switch (eventPtr->type) {
     case Expose:
 	TkTextRedrawRegion(textPtr, eventPtr->xexpose.x, eventPtr->xexpose.y,
@@ -278,6 +276,9 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->prevWidth = Tk_Width(textPtr->tkwin);
 	    textPtr->prevHeight = Tk_Height(textPtr->tkwin);
 	}
+	break;
+    case DestroyNotify:
+	DestroyText(textPtr);
 	break;
     case FocusIn:
     case FocusOut: {

@@ -829,6 +829,15 @@ TkTextWorldChanged(TkText *textPtr, int mask)
     std::int64_t lineHeight = static_cast<std::int64_t>(textPtr->charHeight)
 	    + textPtr->spacing1 + textPtr->spacing3;
 
+    /* No window may be larger than X can make, counted in grid units too. */
+    std::int64_t insideX = std::max<std::int64_t>(TK_TEXT_MAX_PIXELS
+	    - 2 * padX - 2 * border, 0);
+    std::int64_t insideY = std::max<std::int64_t>(TK_TEXT_MAX_PIXELS
+	    - 2 * padY - 2 * border, 0);
+    int gridWidth = static_cast<int>(std::min<std::int64_t>(textPtr->width,
+	    insideX / textPtr->charWidth));
+    int gridHeight = static_cast<int>(std::min<std::int64_t>(textPtr->height,
+	    insideY / std::max<std::int64_t>(lineHeight, 1)));
     Tk_GeometryRequest(tkwin,
 	    std::min<std::int64_t>(static_cast<std::int64_t>(textPtr->width)
 		    * textPtr->charWidth + 2 * padX + 2 * border,
@@ -839,7 +848,7 @@ TkTextWorldChanged(TkText *textPtr, int mask)
 	    SaturateInt(border + padX), SaturateInt(border + padY),
 	    SaturateInt(border + padY));
     if (textPtr->setGrid) {
-	Tk_SetGrid(tkwin, textPtr->width, textPtr->height, textPtr->charWidth,
+	Tk_SetGrid(tkwin, gridWidth, gridHeight, textPtr->charWidth,
 		textPtr->charHeight);
     } else {
 	Tk_UnsetGrid(tkwin);

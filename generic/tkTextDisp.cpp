@@ -1357,8 +1357,10 @@ DrawLines(TkText *textPtr)
 	return 1;
     }
 
+    /* A window wider than X can address shows nothing beyond. */
     Pixmap pixmap = Tk_GetPixmap(textPtr->display, Tk_WindowId(tkwin),
-	    Tk_Width(tkwin), maxHeight, Tk_Depth(tkwin));
+	    std::min(Tk_Width(tkwin), TK_TEXT_MAX_PIXELS), maxHeight,
+	    Tk_Depth(tkwin));
     TkTextMargin *numberPtr = textPtr->marginByKind[0];
     TkTextMargin *foldPtr = textPtr->marginByKind[1];
     int ref = textPtr->pixelReference;
