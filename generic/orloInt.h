@@ -90,14 +90,16 @@ struct TkTextLine {
     TkTextLine *nextPtr;	/* Next line of the same leaf, or NULL. */
     TkTextSegment *segPtr;	/* First segment; the last one is a
 				 * character segment ending in "\n". */
-    LineClientData *pixels;	/* One entry per client slot. */
+    LineClientData *clientData;	/* One entry per client slot: height,
+				 * epoch and flags. */
     int markerBits;		/* 0x10000 << n: some client shows a marker
 				 * for this line in symbol margin n+1. */
     int lineState;		/* Lexer state at the end of the line. */
     int foldLevel;		/* Fold level word of the lexer. */
-    LineClientData pixelSpace;	/* pixels points here while the tree has
-				 * one client: no block of its own, and a
-				 * pixel lookup touches one record. */
+    LineClientData clientSpace;	/* clientData points here while the
+				 * tree has one client: no block of its
+				 * own, and a pixel lookup touches one
+				 * record. */
 };
 
 /* A node of the tree; leaves (level 0) hold lines. */
@@ -373,7 +375,9 @@ enum : int {
 };
 
 /* Alignment of a tab stop. */
-enum TkTextTabAlign : int { LEFT, RIGHT, CENTER, NUMERIC };
+enum TkTextTabAlign : int {
+    TEXT_TAB_LEFT, TEXT_TAB_RIGHT, TEXT_TAB_CENTER, TEXT_TAB_NUMERIC
+};
 
 /* One tab stop. */
 struct TkTextTab {
@@ -703,6 +707,9 @@ struct TkText {
     int maxMarkerWidth;		/* Widest marker of the widget. */
     TkTextLine *foldHighlightLine;	/* Line whose fold block is
 					 * highlighted, or NULL. */
+    TkTextLine *foldHighlightFirst;	/* First line that carries
+					 * LINE_FOLD_HIGHLIGHT, or NULL. */
+    TkTextLine *foldHighlightLast;	/* Last such line, or NULL. */
     int showTabs, showEol;	/* -showtabs, -showeol. */
     XColor *whitespaceColor;	/* -whitespaceforeground. */
     GC whitespaceGC;		/* For tab arrows and line ends, or NULL. */
@@ -1027,9 +1034,9 @@ void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
 void TkTextDebugReset(TkText *textPtr, const char *varName);
 
 /*
- * Holds trace writes back while a widget command, event or timer runs; the
- * outermost hold writes them when it ends. Declare it after the TextHold
- * of the widget, so that the widget outlives the scripts of the writes.
+ * Holds trace writes back while a widget command, creation or timer runs,
+ * and writes them when it ends. Declare it after the TextHold of the
+ * widget, so that the widget outlives the scripts of the writes.
  */
 class TkTextTraceHold {
 public:
@@ -1041,14 +1048,10 @@ public:
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 
-/*
- * Check an invariant; file is the source name the report carries (such as
- * "generic\\tkTextBTree"). TEXT_ASSERT_MSG reports a text of its own.
- */
-#define TEXT_ASSERT(cond, file) \
-    ((cond) ? (void) 0 : TkTextAssert(#cond, (file), __LINE__))
-#define TEXT_ASSERT_MSG(cond, text, file) \
-    ((cond) ? (void) 0 : TkTextAssert((text), (file), __LINE__))
+/* Check an invariant; a failure reports the condition as written, with
+ * the source file and line. */
+#define TEXT_ASSERT(cond) \
+    ((cond) ? (void) 0 : TkTextAssert(#cond, __FILE__, __LINE__))
 
 /*
  * ----------------------------------------------------------------------
@@ -1130,6 +1133,7 @@ int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
 	char *string);
+bool TkTextIndexInWidget(const TkText *textPtr, const TkTextIndex *indexPtr);
 Tcl_Obj *TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr);
 int TkTextIndexCmp(const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr);
@@ -1228,7 +1232,7 @@ void TkTextReleaseShared(TkSharedText *sharedTextPtr);
 void TkTextBlinkProc(ClientData clientData) noexcept;
 
 /* Folding (tkTextFold.cpp): per-widget fold flags and the line
- * subcommands linefoldable, linefoldlevel and linevisible. */
+ * subcommands. */
 int TkTextLineIsFolded(const TkText *textPtr, const TkTextLine *linePtr);
 int TkTextLineSetFolded(TkText *textPtr, TkTextLine *linePtr, int folded);
 int TkTextLineSetVisible(TkText *textPtr, TkTextLine *linePtr, int visible);
@@ -1236,12 +1240,25 @@ TkTextLine *TkTextFoldParent(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
 TkTextLine *TkTextFoldLastLine(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
+TkTextLine *TkTextShowFoldBlock(TkText *textPtr, TkTextLine *headerPtr,
+	int show);
+void TkTextRevealLine(TkText *textPtr, TkTextLine *linePtr);
+void TkTextToggleContraction(TkText *textPtr, TkTextLine *linePtr);
+void TkTextLineTakeFoldState(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr);
 void TkTextSetFoldHighlight(TkText *textPtr, TkTextLine *linePtr);
+void TkTextForgetFoldHighlight(TkText *textPtr);
 int TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 int TkTextLineVisibleCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextLineFoldedCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextLineFoldHighlightCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextToggleContractionCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* Layout (tkTextLayout.cpp): styles, display lines and their chunks. */
@@ -1257,11 +1274,17 @@ void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 void TkTextCreateDInfo(TkText *textPtr);
 void TkTextFreeDInfo(TkText *textPtr);
 void TkTextEventuallyRedisplay(TkText *textPtr);
-void TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr);
-void TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr,
-	TkTextTag *tagPtr, int withTag);
+void TkTextRelayoutMargins(TkText *textPtr);
+void TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr);
+void TkTextRedrawAllMargins(TkText *textPtr);
+void TkTextChangedInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextChanged(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr);
+void TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
+void TkTextRedrawTag(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag);
 void TkTextEventuallyRepick(TkText *textPtr);
 void TkTextEventuallyUpdate(TkText *textPtr);
 void TkTextRedrawRegion(TkText *textPtr, int x, int y, int width,
@@ -1287,8 +1310,10 @@ enum : int {
     TK_TEXT_INVALIDATE_INSERT = 1,
     TK_TEXT_INVALIDATE_DELETE = 2
 };
+void TkTextInvalidateLineMetricsInWidget(TkText *textPtr,
+	TkTextLine *linePtr, int lineCount, int action);
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
-	TkText *textPtr, TkTextLine *linePtr, int lineCount, int action);
+	TkTextLine *linePtr, int lineCount, int action);
 
 int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
 void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
@@ -1338,8 +1363,8 @@ void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
 void TkTextLexPending(TkSharedText *sharedTextPtr);
 void TkTextCancelLexing(TkSharedText *sharedTextPtr);
 
-/* Margins and line markers (tkTextMargin.cpp, tkTextLineMarker.cpp). */
-void TkTextCreateMargins(TkText *textPtr);
+/* Margins (tkTextMargin.cpp). */
+int TkTextCreateMargins(TkText *textPtr);
 void TkTextFreeMargins(TkText *textPtr);
 void TkTextMarginLineCountChanged(TkText *textPtr, int count);
 void TkTextMarginsForgetActiveLine(TkText *textPtr);
@@ -1347,15 +1372,64 @@ void TkTextMarginsLayout(TkText *textPtr);
 void TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr);
 int TkTextMarginShown(TkText *textPtr, TkTextMargin *marginPtr, int *xPtr,
 	int *widthPtr);
+/* Sides of TkTextDrawLineMargins that are copied to the window. */
+enum : int {
+    MARGINS_COPY_LEFT = 0x1,
+    MARGINS_COPY_RIGHT = 0x2,
+    MARGINS_COPY_BOTH = 0x3
+};
 void TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 	Drawable pixmap, GC copyGC, int y, int height, int baseline,
-	int dlineFlags);
+	int dlineFlags, int copySides);
+int TkTextMarginsLeftEdge(TkText *textPtr);
 int TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
 	int dlineFlags);
+TkTextMargin *TkTextMarginAt(TkText *textPtr, int x);
+int TkTextMaxMarkerWidth(TkText *textPtr);
+int TkTextMarginCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextIdentifyCmd(TkText *textPtr, int x, int y);
+
+/* A named symbol that a widget places on lines in its symbol margins. */
+struct TkTextLineMarker {
+    char *name;			/* Key in markerTable; never empty. */
+    Tk_OptionTable optionTable;
+    int refCount;		/* Placements (lines x symbol margins) in
+				 * the widget's markerLineTables. */
+    Tk_Image image;		/* Handle for imageName, or NULL. */
+    char *imageName;		/* -image, or NULL. */
+    Pixmap bitmap;		/* -bitmap, or None. */
+    Tcl_Obj *textPtr;		/* -text, or NULL. */
+};
+
+/* Symbol margins a widget has: marker1 .. marker4. */
+constexpr int TEXT_NUM_MARKER_MARGINS = 4;
+
+/* Line markers (tkTextLineMarker.cpp). TkTextLineMarkerAt,
+ * TkTextLineMarkerWidth and TkTextDrawLineMarker serve the symbol
+ * margins. */
 void TkTextLineMarkersInit(TkText *textPtr);
 void TkTextLineMarkersFree(TkText *textPtr);
 void TkTextLineRemoveMarkers(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr);
+void TkTextLineTakeMarkers(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	TkTextLine *fromPtr);
+void TkTextCheckLineMarkers(TkSharedText *sharedTextPtr);
+int TkTextGetLineMarker(TkText *textPtr, Tcl_Obj *nameObj,
+	TkTextLineMarker **markerPtrPtr);
+void TkTextLineMarkerImageChanged(ClientData clientData, int x, int y,
+	int width, int height, int imageWidth, int imageHeight) noexcept;
+int TkTextConfigureLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	int objc, Tcl_Obj *const objv[]);
+void TkTextFreeLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr);
+TkTextLineMarker *TkTextLineMarkerAt(TkText *textPtr, int markerIndex,
+	TkTextLine *linePtr);
+int TkTextLineMarkerWidth(TkText *textPtr, TkTextLineMarker *markerPtr);
+void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
+	TkTextLine *linePtr, Drawable drawable, GC gc, int justify, int padX,
+	int x, int width, int height, int baseline);
+int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);

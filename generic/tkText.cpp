@@ -71,7 +71,6 @@ OrloObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 1, objv, "pathName ?options?");
 	return TCL_ERROR;
     }
-    TkTextTraceHold traceHold;
     return CreateWidget(nullptr, static_cast<Tk_Window>(clientData), interp,
 	    nullptr, objc, objv);
 }
@@ -140,13 +139,16 @@ CreateDocument(Tcl_Interp *interp)
  *	Create a widget for pathName (objv[1]) showing sharedTextPtr, or a new
  *	document when it is NULL; parent (a peer) lends its line range. On
  *	failure the half-built widget goes through the normal destruction and
- *	the option code's message stands.
+ *	the option code's message stands. A trace script run by the first
+ *	configuration may destroy the widget: that is an error too.
  */
 
 static int
 CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	const TkText *parent, int objc, Tcl_Obj *const objv[])
 {
+    std::optional<TkTextTraceHold> traceHold;
+    traceHold.emplace();
     Tk_Window newWin = Tk_CreateWindowFromPath(interp, tkwin,
 	    Tcl_GetString(objv[1]), nullptr);
     if (newWin == nullptr) {
@@ -224,10 +226,27 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	textPtr->maxUndo = sharedTextPtr->maxUndo;
 	textPtr->autoSeparators = sharedTextPtr->autoSeparators;
     }
-    TkTextCreateMargins(textPtr);
-    if (TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
+
+    /*
+     * The creation's traces are written once the widget is complete, and
+     * a trace may destroy the window: the hold keeps the record readable
+     * afterwards.
+     */
+
+    TextHold hold(textPtr);
+    if (TkTextCreateMargins(textPtr) != TCL_OK
+	    || TkTextConfigureText(interp, textPtr, objc - 2, objv + 2, 1)
 	    != TCL_OK) {
-	Tk_DestroyWindow(newWin);
+	if (textPtr->tkwin != nullptr) {
+	    Tk_DestroyWindow(newWin);
+	}
+	return TCL_ERROR;
+    }
+    traceHold.reset();
+    if (textPtr->tkwin == nullptr) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+		"widget \"%s\" was destroyed while being created",
+		Tcl_GetString(objv[1])));
 	return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(newWin), -1));
@@ -303,13 +322,13 @@ TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 	    textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
 	}
 	if (textPtr->inactiveSelBorder != textPtr->selBorder) {
-	    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr,
+	    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr,
 		    textPtr->selTagPtr, 1);
 	}
 	TkTextIndex index, index2;
 	TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);
 	TkTextIndexForwChars(textPtr, &index, 1, &index2, COUNT_INDICES);
-	TkTextChanged(nullptr, textPtr, &index, &index2);
+	TkTextChangedInWidget(textPtr, &index, &index2);
 	if (textPtr->highlightWidth > 0) {
 	    TkTextRedrawRegion(textPtr, 0, 0, textPtr->highlightWidth,
 		    textPtr->highlightWidth);
@@ -554,7 +573,7 @@ TkTextRelease(TkText *textPtr)
 void
 TkTextSendVirtualEvent(TkText *textPtr, const char *name)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1029,7 +1048,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 		int epoch = textPtr->sharedTextPtr->stateEpoch;
 		TkTextUpdateLineMetrics(textPtr, (first < last) ? first : last,
 			(first < last) ? last : first, -1);
-		if (textPtr->flags & DESTROYED) {
+		if (TkTextDisplayGone(textPtr)) {
 		    Tcl_SetObjResult(interp, Tcl_NewStringObj(
 			    "widget was destroyed while counting", -1));
 		    return TCL_ERROR;
@@ -1178,12 +1197,11 @@ TextGetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
 /*
  * TextIdentifyCmd --
- *	"identify x y": what lies at a point of the window. Nothing is drawn
- *	yet, so nothing lies anywhere.
+ *	"identify x y": what lies at a point of the window.
  */
 
 static int
-TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
+TextIdentifyCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     int x, y;
@@ -1191,7 +1209,7 @@ TextIdentifyCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
 	    || Tcl_GetIntFromObj(interp, objv[3], &y) != TCL_OK) {
 	return TCL_ERROR;
     }
-    return TCL_OK;
+    return TkTextIdentifyCmd(textPtr, x, y);
 }
 
 /*
@@ -1288,12 +1306,12 @@ static const TextSubcommand textSubcommands[] = {
 	    TkTextInsertCmd},
     {"lexer",		2, -1,	nullptr,	TkTextLexerCmd},
     {"linefoldable",	3, 3,	"index",	TkTextLineFoldableCmd},
-    {"linefolded",	3, 4,	"index ?boolean?",	TextNotAvailableCmd},
-    {"linefoldhighlight", 2, 3,	"?index?",	TextNotAvailableCmd},
+    {"linefolded",	3, 4,	"index ?boolean?",	TkTextLineFoldedCmd},
+    {"linefoldhighlight", 2, 3,	"?index?",	TkTextLineFoldHighlightCmd},
     {"linefoldlevel",	3, 3,	"index",	TkTextLineFoldLevelCmd},
-    {"linemarker",	2, -1,	nullptr,	TextNotAvailableCmd},
+    {"linemarker",	2, -1,	nullptr,	TkTextLineMarkerCmd},
     {"linevisible",	3, 4,	"index ?boolean?",	TkTextLineVisibleCmd},
-    {"margin",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"margin",		2, -1,	nullptr,	TkTextMarginCmd},
     {"mark",		2, -1,	nullptr,	TkTextMarkCmd},
     {"peer",		3, -1,	"option ?arg arg ...?",	TextPeerCmd},
     {"replace",		5, -1,	"index1 index2 chars ?tagList chars tagList ...?",
@@ -1303,7 +1321,7 @@ static const TextSubcommand textSubcommands[] = {
 	    TextNotAvailableCmd},
     {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
-    {"togglecontraction", 3, 3,	"index",	TextNotAvailableCmd},
+    {"togglecontraction", 3, 3,	"index",	TkTextToggleContractionCmd},
     {"window",		2, -1,	nullptr,	TextNotAvailableCmd},
     {"xview",		2, -1,	nullptr,	TkTextXviewCmd},
     {"yview",		2, -1,	nullptr,	TkTextYviewCmd},

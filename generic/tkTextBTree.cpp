@@ -15,7 +15,6 @@
 #include <vector>
 
 /* Source name carried by the assertion reports of this file. */
-static const char btreeSourceName[] = "generic\\tkTextBTree";
 
 /*
  * Per-client sums. Most documents have one to a few widgets, so the sums
@@ -244,10 +243,10 @@ NewLine(Node *parentPtr, int references)
     linePtr->parentPtr = parentPtr;
     linePtr->nextPtr = nullptr;
     linePtr->segPtr = nullptr;
-    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
-	    nullptr, &linePtr->pixelSpace, sizeof(LineClientData), 0, size));
+    linePtr->clientData = static_cast<LineClientData *>(ResizeClientArray(
+	    nullptr, &linePtr->clientSpace, sizeof(LineClientData), 0, size));
     if (references > 0) {
-	memset(linePtr->pixels, 0, size);
+	memset(linePtr->clientData, 0, size);
     }
     linePtr->markerBits = 0;
     linePtr->lineState = 0;
@@ -263,8 +262,8 @@ NewLine(Node *parentPtr, int references)
 static void
 ResizeLineArray(TkTextLine *linePtr, int oldReferences, int newReferences)
 {
-    linePtr->pixels = static_cast<LineClientData *>(ResizeClientArray(
-	    linePtr->pixels, &linePtr->pixelSpace, sizeof(LineClientData),
+    linePtr->clientData = static_cast<LineClientData *>(ResizeClientArray(
+	    linePtr->clientData, &linePtr->clientSpace, sizeof(LineClientData),
 	    sizeof(LineClientData) * (std::size_t) oldReferences,
 	    sizeof(LineClientData) * (std::size_t) newReferences));
 }
@@ -514,7 +513,8 @@ TkBTreeAddClient(TkTextBTree tree, TkText *textPtr, int defaultHeight)
  * TkBTreeSetClientRange --
  *	Re-initialises a widget's slot after its start or end line changed:
  *	start/end tables updated, heights reset to the default inside the new
- *	range and 0 outside, all fold and marker flags of the slot cleared.
+ *	range and 0 outside, all fold flags of the slot cleared; marker
+ *	placements and their bits stay.
  */
 void
 TkBTreeSetClientRange(TkText *textPtr, int defaultHeight)
@@ -592,8 +592,8 @@ UpdateStartEndRefs(BTree *treePtr, TkText *textPtr, int action)
  * SetClientLineData --
  *	Fills slot ref of every line and node below nodePtr, in document
  *	order: lines from the start line up to (not including) the end line
- *	get defaultHeight and epoch 0, the others height 0 and epoch 1; all
- *	flags are cleared. When newReferences differs from the tree's
+ *	get defaultHeight and epoch 0, the others height 0 and epoch 1; the
+ *	flags are cleared but for the marker bits of an existing slot. When newReferences differs from the tree's
  *	pixelReferences every per-client array is first resized to it.
  *	*inRangePtr carries the in-range state across the walk.
  */
@@ -619,11 +619,14 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
 			newReferences);
 	    }
 
-	    LineClientData &data = linePtr->pixels[ref];
+	    LineClientData &data = linePtr->clientData[ref];
 
 	    data.height = *inRangePtr ? defaultHeight : 0;
 	    data.epoch = *inRangePtr ? 0 : 1;
-	    data.flags = 0;
+
+	    /* Marker placements outlive a range change; a new slot has
+	     * none. */
+	    data.flags = resize ? 0 : (data.flags & LINE_MARKER_BITS);
 	    pixels += data.height;
 	}
     } else {
@@ -703,7 +706,7 @@ RemoveClientData(BTree *treePtr, Node *nodePtr, int overwriteRef)
 	for (TkTextLine *linePtr = nodePtr->children.linePtr;
 		linePtr != nullptr; linePtr = linePtr->nextPtr) {
 	    if (overwriteRef != -1) {
-		linePtr->pixels[overwriteRef] = linePtr->pixels[last];
+		linePtr->clientData[overwriteRef] = linePtr->clientData[last];
 	    }
 	    ResizeLineArray(linePtr, last + 1, last);
 	}
@@ -976,9 +979,9 @@ TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr, int pixels,
     TkTextLine *linePtr;
 
     for (linePtr = nodePtr->children.linePtr;
-	    linePtr != nullptr && linePtr->pixels[ref].height < pixels;
+	    linePtr != nullptr && linePtr->clientData[ref].height < pixels;
 	    linePtr = linePtr->nextPtr) {
-	pixels -= linePtr->pixels[ref].height;
+	pixels -= linePtr->clientData[ref].height;
     }
     if (linePtr == nullptr) {
 	Tcl_Panic("TkBTreeFindPixelLine ran out of lines");
@@ -1006,7 +1009,7 @@ TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr)
 	if (linePtr2 == nullptr) {
 	    Tcl_Panic("TkBTreePixelsTo couldn't find line");
 	}
-	index += linePtr2->pixels[ref].height;
+	index += linePtr2->clientData[ref].height;
     }
     for (Node *parentPtr = nodePtr->parentPtr; parentPtr != nullptr;
 	    nodePtr = parentPtr, parentPtr = parentPtr->parentPtr) {
@@ -1026,13 +1029,13 @@ static void
 AdjustLineHeight(TkTextLine *linePtr, int ref, int newPixelHeight)
 {
     long long delta = (long long) newPixelHeight
-	    - linePtr->pixels[ref].height;
+	    - linePtr->clientData[ref].height;
 
     for (Node *nodePtr = linePtr->parentPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numPixels[ref] = TkTextClampInt(nodePtr->numPixels[ref] + delta);
     }
-    linePtr->pixels[ref].height = newPixelHeight;
+    linePtr->clientData[ref].height = newPixelHeight;
 }
 
 /*
@@ -1068,7 +1071,7 @@ TkBTreeSetLineHeight(TkText *textPtr, TkTextLine *linePtr,
 int
 TkTextIsLineVisible(const TkText *textPtr, TkTextLine *linePtr)
 {
-    return !(linePtr->pixels[textPtr->pixelReference].flags & LINE_HIDDEN);
+    return !(linePtr->clientData[textPtr->pixelReference].flags & LINE_HIDDEN);
 }
 
 /*
@@ -1125,21 +1128,17 @@ TkBTreeNextVisibleLine(const TkText *textPtr, TkTextLine *linePtr)
 		nodePtr != nullptr && nodePtr->numLinesVisible[ref] <= 0;
 		nodePtr = nodePtr->nextPtr) {
 	}
-	TEXT_ASSERT_MSG(nodePtr != nullptr && nodePtr->numLinesVisible[ref] > 0,
-		"nodePtr != NULL && nodePtr->numLinesVisible[ref] > 0",
-		btreeSourceName);
+	TEXT_ASSERT(nodePtr != nullptr && nodePtr->numLinesVisible[ref] > 0);
     }
-    TEXT_ASSERT_MSG(nodePtr != nullptr && nodePtr->level == 0
-	    && nodePtr->numLinesVisible[ref] > 0,
-	    "nodePtr != NULL && nodePtr->level == 0 && "
-	    "nodePtr->numLinesVisible[ref] > 0", btreeSourceName);
+    TEXT_ASSERT(nodePtr != nullptr && nodePtr->level == 0
+	    && nodePtr->numLinesVisible[ref] > 0);
 
     TkTextLine *visPtr;
 
     for (visPtr = nodePtr->children.linePtr; visPtr != nullptr
 	    && !TkTextIsLineVisible(textPtr, visPtr); visPtr = visPtr->nextPtr) {
     }
-    TEXT_ASSERT_MSG(visPtr != nullptr, "no visible line", btreeSourceName);
+    TEXT_ASSERT(visPtr != nullptr);
     return visPtr;
 }
 
@@ -1194,17 +1193,14 @@ TkBTreePreviousVisibleLine(const TkText *textPtr, TkTextLine *linePtr)
 	}
 	nodePrevPtr = lastPtr;
     }
-    TEXT_ASSERT_MSG(nodePrevPtr != nullptr && nodePrevPtr->level == 0,
-	    "nodePrevPtr != NULL && nodePrevPtr->level == 0",
-	    btreeSourceName);
+    TEXT_ASSERT(nodePrevPtr != nullptr && nodePrevPtr->level == 0);
     for (TkTextLine *prevPtr = nodePrevPtr->children.linePtr;
 	    prevPtr != nullptr; prevPtr = prevPtr->nextPtr) {
 	if (TkTextIsLineVisible(textPtr, prevPtr)) {
 	    prevVisPtr = prevPtr;
 	}
     }
-    TEXT_ASSERT_MSG(prevVisPtr != nullptr, "prevVisPtr != NULL",
-	    btreeSourceName);
+    TEXT_ASSERT(prevVisPtr != nullptr);
     return prevVisPtr;
 }
 
@@ -1228,7 +1224,7 @@ TkBTreeVisibleLinesTo(const TkText *textPtr, TkTextLine *linePtr)
 	    index++;
 	}
     }
-    TEXT_ASSERT_MSG(linePtr2 != nullptr, "couldn't find line", btreeSourceName);
+    TEXT_ASSERT(linePtr2 != nullptr);
     for (Node *parentPtr = nodePtr->parentPtr; parentPtr != nullptr;
 	    nodePtr = parentPtr, parentPtr = parentPtr->parentPtr) {
 	Node *nodePtr2;
@@ -1238,8 +1234,7 @@ TkBTreeVisibleLinesTo(const TkText *textPtr, TkTextLine *linePtr)
 		nodePtr2 = nodePtr2->nextPtr) {
 	    index += nodePtr2->numLinesVisible[ref];
 	}
-	TEXT_ASSERT_MSG(nodePtr2 != nullptr, "couldn't find node",
-		btreeSourceName);
+	TEXT_ASSERT(nodePtr2 != nullptr);
     }
     if (textPtr->start != nullptr && linePtr != textPtr->start) {
 	index -= TkBTreeVisibleLinesTo(textPtr, textPtr->start);
@@ -1278,6 +1273,59 @@ TkBTreeNumVisibleLines(TkTextBTree tree, const TkText *textPtr)
  * Keeping the tree balanced.
  * ----------------------------------------------------------------------
  */
+
+/*
+ * UnlinkChild --
+ *	Take childPtr (a line or a node) out of the child list *firstPtrPtr.
+ */
+
+template <typename Child>
+static void
+UnlinkChild(Child **firstPtrPtr, Child *childPtr)
+{
+    if (*firstPtrPtr == childPtr) {
+	*firstPtrPtr = childPtr->nextPtr;
+	return;
+    }
+    Child *prevPtr = *firstPtrPtr;
+    while (prevPtr->nextPtr != childPtr) {
+	prevPtr = prevPtr->nextPtr;
+    }
+    prevPtr->nextPtr = childPtr->nextPtr;
+}
+
+/*
+ * JoinChildren --
+ *	Append the child list *otherPtrPtr (lines or nodes) to *firstPtrPtr;
+ *	when the total is above MAX_CHILDREN, the children after the first
+ *	half go back to *otherPtrPtr. Changes: both lists' links.
+ */
+
+template <typename Child>
+static void
+JoinChildren(Child **firstPtrPtr, Child **otherPtrPtr, int total, int half)
+{
+    if (*firstPtrPtr == nullptr) {
+	*firstPtrPtr = *otherPtrPtr;
+    } else {
+	Child *lastPtr = *firstPtrPtr;
+
+	while (lastPtr->nextPtr != nullptr) {
+	    lastPtr = lastPtr->nextPtr;
+	}
+	lastPtr->nextPtr = *otherPtrPtr;
+    }
+    *otherPtrPtr = nullptr;
+    if (total > MAX_CHILDREN) {
+	Child *childPtr = *firstPtrPtr;
+
+	for (int i = half - 1; i > 0; i--) {
+	    childPtr = childPtr->nextPtr;
+	}
+	*otherPtrPtr = childPtr->nextPtr;
+	childPtr->nextPtr = nullptr;
+    }
+}
 
 /*
  * RebalanceNode --
@@ -1378,47 +1426,11 @@ RebalanceNode(BTree *treePtr, Node *nodePtr)
 	    int half = total / 2;
 
 	    if (nodePtr->level == 0) {
-		if (nodePtr->children.linePtr == nullptr) {
-		    nodePtr->children.linePtr = otherPtr->children.linePtr;
-		} else {
-		    TkTextLine *lastPtr = nodePtr->children.linePtr;
-
-		    while (lastPtr->nextPtr != nullptr) {
-			lastPtr = lastPtr->nextPtr;
-		    }
-		    lastPtr->nextPtr = otherPtr->children.linePtr;
-		}
-		otherPtr->children.linePtr = nullptr;
-		if (total > MAX_CHILDREN) {
-		    TkTextLine *linePtr = nodePtr->children.linePtr;
-
-		    for (int i = half - 1; i > 0; i--) {
-			linePtr = linePtr->nextPtr;
-		    }
-		    otherPtr->children.linePtr = linePtr->nextPtr;
-		    linePtr->nextPtr = nullptr;
-		}
+		JoinChildren(&nodePtr->children.linePtr,
+			&otherPtr->children.linePtr, total, half);
 	    } else {
-		if (nodePtr->children.nodePtr == nullptr) {
-		    nodePtr->children.nodePtr = otherPtr->children.nodePtr;
-		} else {
-		    Node *lastPtr = nodePtr->children.nodePtr;
-
-		    while (lastPtr->nextPtr != nullptr) {
-			lastPtr = lastPtr->nextPtr;
-		    }
-		    lastPtr->nextPtr = otherPtr->children.nodePtr;
-		}
-		otherPtr->children.nodePtr = nullptr;
-		if (total > MAX_CHILDREN) {
-		    Node *childPtr = nodePtr->children.nodePtr;
-
-		    for (int i = half - 1; i > 0; i--) {
-			childPtr = childPtr->nextPtr;
-		    }
-		    otherPtr->children.nodePtr = childPtr->nextPtr;
-		    childPtr->nextPtr = nullptr;
-		}
+		JoinChildren(&nodePtr->children.nodePtr,
+			&otherPtr->children.nodePtr, total, half);
 	    }
 	    if (total > MAX_CHILDREN) {
 		RecountNode(treePtr, nodePtr);
@@ -1463,8 +1475,8 @@ RecountNode(TkTextBTree tree, Node *nodePtr)
 	    nodePtr->numChildren++;
 	    nodePtr->numLines++;
 	    for (int i = 0; i < references; i++) {
-		pixels[i] += linePtr->pixels[i].height;
-		if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+		pixels[i] += linePtr->clientData[i].height;
+		if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		    nodePtr->numLinesVisible[i]++;
 		}
 	    }
@@ -1692,8 +1704,9 @@ CharCheckProc(TkTextSegment *segPtr, TkTextLine *)
  *	Inserts UTF-8 text at indexPtr, starting a new line after each "\n";
  *	the index still names the first inserted byte. New lines take the
  *	height of the line they were split from, with epoch 0, in every
- *	client. Changes: stateEpoch, line and pixel counts up the tree;
- *	tells every peer's display, the lexer engine and the margins.
+ *	client. Changes: stateEpoch, line and pixel counts up the tree, the
+ *	markers and fold state that follow text pushed down from a line's
+ *	start; tells every peer's display, the lexer engine and the margins.
  */
 void
 TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
@@ -1739,8 +1752,8 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	newLinePtr->segPtr = segPtr->nextPtr;
 	segPtr->nextPtr = nullptr;
 	for (int i = 0; i < references; i++) {
-	    newLinePtr->pixels[i].height = curLinePtr->pixels[i].height;
-	    addedPixels[i] += curLinePtr->pixels[i].height;
+	    newLinePtr->clientData[i].height = curLinePtr->clientData[i].height;
+	    addedPixels[i] += curLinePtr->clientData[i].height;
 	}
 	curLinePtr = newLinePtr;
 	prevPtr = nullptr;
@@ -1772,8 +1785,15 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	RebalanceNode(tree, leafPtr);
     }
 
+    /* Newlines inserted at a line's start push its text down to the last
+     * new line, which takes its markers and fold state. */
+    if (indexPtr->byteIndex == 0 && curLinePtr != linePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, curLinePtr, linePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, curLinePtr, linePtr);
+    }
+
     /* Only now do the counts hold the new lines, which the range needs. */
-    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, linePtr, newLines,
+    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, newLines,
 	    TK_TEXT_INVALIDATE_INSERT);
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);
@@ -1801,22 +1821,13 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
     int references = treePtr->pixelReferences;
     Node *leafPtr = linePtr->parentPtr;
 
-    if (leafPtr->children.linePtr == linePtr) {
-	leafPtr->children.linePtr = linePtr->nextPtr;
-    } else {
-	TkTextLine *prevPtr = leafPtr->children.linePtr;
-
-	while (prevPtr->nextPtr != linePtr) {
-	    prevPtr = prevPtr->nextPtr;
-	}
-	prevPtr->nextPtr = linePtr->nextPtr;
-    }
+    UnlinkChild(&leafPtr->children.linePtr, linePtr);
     for (Node *nodePtr = leafPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numLines--;
 	for (int i = 0; i < references; i++) {
-	    nodePtr->numPixels[i] -= linePtr->pixels[i].height;
-	    if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+	    nodePtr->numPixels[i] -= linePtr->clientData[i].height;
+	    if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		nodePtr->numLinesVisible[i]--;
 	    }
 	}
@@ -1836,9 +1847,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
 	    }
 	}
     }
-    if (linePtr->markerBits != 0) {
-	TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
-    }
+    TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
     FreeLine(linePtr);
 
     if (!discardEmpty) {
@@ -1850,16 +1859,7 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
     while (nodePtr->numChildren == 0) {
 	Node *parentPtr = nodePtr->parentPtr;
 
-	if (parentPtr->children.nodePtr == nodePtr) {
-	    parentPtr->children.nodePtr = nodePtr->nextPtr;
-	} else {
-	    Node *prevPtr = parentPtr->children.nodePtr;
-
-	    while (prevPtr->nextPtr != nodePtr) {
-		prevPtr = prevPtr->nextPtr;
-	    }
-	    prevPtr->nextPtr = nodePtr->nextPtr;
-	}
+	UnlinkChild(&parentPtr->children.nodePtr, nodePtr);
 	parentPtr->numChildren--;
 	FreeNode(nodePtr);
 	nodePtr = parentPtr;
@@ -1883,6 +1883,14 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
     TkTextLine *lastLinePtr = index2Ptr->linePtr;
 
     tree->stateEpoch++;
+
+    /* When no text of the first line survives, the line left is what
+     * remains of the last one: it takes the last line's markers, fold
+     * flag and visibility. */
+    if (index1Ptr->byteIndex == 0 && lastLinePtr != firstLinePtr) {
+	TkTextLineTakeMarkers(sharedTextPtr, firstLinePtr, lastLinePtr);
+	TkTextLineTakeFoldState(sharedTextPtr, firstLinePtr, lastLinePtr);
+    }
 
     TkTextSegment *lastPtr = SplitSeg(index2Ptr);
 
@@ -1953,7 +1961,7 @@ TkBTreeDeleteRange(TkTextBTree tree, TkTextIndex *index1Ptr,
 
     TkTextCleanupLine(firstLinePtr);
     if (TkBTreeNextLine(nullptr, firstLinePtr) != nullptr) {
-	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, firstLinePtr,
+	TkTextInvalidateLineMetrics(sharedTextPtr, firstLinePtr,
 		deletedLines, TK_TEXT_INVALIDATE_DELETE);
     }
 
@@ -2053,10 +2061,44 @@ TkBTreeLineLength(TkTextLine *linePtr)
  */
 
 /*
+ * ChildToggles --
+ *	The toggles of tagPtr that a node's children hold: the counts in the
+ *	children's summaries, or the toggle segments of a leaf's lines.
+ */
+static int
+ChildToggles(const Node *nodePtr, const TkTextTag *tagPtr)
+{
+    int count = 0;
+
+    if (nodePtr->level > 0) {
+	for (Node *childPtr = nodePtr->children.nodePtr; childPtr != nullptr;
+		childPtr = childPtr->nextPtr) {
+	    for (Summary *summaryPtr = childPtr->summaryPtr;
+		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
+		if (summaryPtr->tagPtr == tagPtr) {
+		    count += summaryPtr->toggleCount;
+		}
+	    }
+	}
+	return count;
+    }
+    for (TkTextLine *linePtr = nodePtr->children.linePtr; linePtr != nullptr;
+	    linePtr = linePtr->nextPtr) {
+	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+		segPtr = segPtr->nextPtr) {
+	    if (IsToggle(segPtr) && segPtr->body.toggle.tagPtr == tagPtr) {
+		count++;
+	    }
+	}
+    }
+    return count;
+}
+
+/*
  * TkBTreeCheck --
  *	Verifies the whole tree: every tag's root and toggle count, every
- *	node's counts and summaries, every line's segments, and the final
- *	line. Returns only if all is well; any finding is a panic.
+ *	node's counts and summaries, every line's segments, the line markers'
+ *	placements and bits, and the final line. Returns only if all is well; any finding is a panic.
  */
 void
 TkBTreeCheck(TkTextBTree tree)
@@ -2091,31 +2133,7 @@ TkBTreeCheck(TkTextBTree tree)
 	    }
 	}
 
-	int count = 0;
-
-	if (nodePtr->level > 0) {
-	    for (Node *childPtr = nodePtr->children.nodePtr;
-		    childPtr != nullptr; childPtr = childPtr->nextPtr) {
-		for (Summary *summaryPtr = childPtr->summaryPtr;
-			summaryPtr != nullptr;
-			summaryPtr = summaryPtr->nextPtr) {
-		    if (summaryPtr->tagPtr == tagPtr) {
-			count += summaryPtr->toggleCount;
-		    }
-		}
-	    }
-	} else {
-	    for (TkTextLine *linePtr = nodePtr->children.linePtr;
-		    linePtr != nullptr; linePtr = linePtr->nextPtr) {
-		for (TkTextSegment *segPtr = linePtr->segPtr;
-			segPtr != nullptr; segPtr = segPtr->nextPtr) {
-		    if (IsToggle(segPtr)
-			    && segPtr->body.toggle.tagPtr == tagPtr) {
-			count++;
-		    }
-		}
-	    }
-	}
+	int count = ChildToggles(nodePtr, tagPtr);
 	if (count != tagPtr->toggleCount) {
 	    Tcl_Panic("TkBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)",
 		    tagPtr->toggleCount, tagPtr->name, count);
@@ -2123,6 +2141,7 @@ TkBTreeCheck(TkTextBTree tree)
     }
 
     CheckNodeConsistency(tree->rootPtr, tree->pixelReferences);
+    TkTextCheckLineMarkers(tree->sharedTextPtr);
     if (tree->rootPtr->numLines < 2) {
 	Tcl_Panic("TkBTreeCheck: less than 2 lines in tree");
     }
@@ -2212,8 +2231,8 @@ CheckNodeConsistency(Node *nodePtr, int references)
 	    numChildren++;
 	    numLines++;
 	    for (int i = 0; i < references; i++) {
-		numPixels[i] += linePtr->pixels[i].height;
-		if (!(linePtr->pixels[i].flags & LINE_HIDDEN)) {
+		numPixels[i] += linePtr->clientData[i].height;
+		if (!(linePtr->clientData[i].flags & LINE_HIDDEN)) {
 		    numLinesVisible[i]++;
 		}
 	    }
@@ -2284,31 +2303,7 @@ CheckNodeConsistency(Node *nodePtr, int references)
 		    tagPtr->name);
 	}
 
-	int toggleCount = 0;
-
-	if (nodePtr->level == 0) {
-	    for (TkTextLine *linePtr = nodePtr->children.linePtr;
-		    linePtr != nullptr; linePtr = linePtr->nextPtr) {
-		for (TkTextSegment *segPtr = linePtr->segPtr;
-			segPtr != nullptr; segPtr = segPtr->nextPtr) {
-		    if (IsToggle(segPtr)
-			    && segPtr->body.toggle.tagPtr == tagPtr) {
-			toggleCount++;
-		    }
-		}
-	    }
-	} else {
-	    for (Node *childPtr = nodePtr->children.nodePtr;
-		    childPtr != nullptr; childPtr = childPtr->nextPtr) {
-		for (Summary *summaryPtr2 = childPtr->summaryPtr;
-			summaryPtr2 != nullptr;
-			summaryPtr2 = summaryPtr2->nextPtr) {
-		    if (summaryPtr2->tagPtr == tagPtr) {
-			toggleCount += summaryPtr2->toggleCount;
-		    }
-		}
-	    }
-	}
+	int toggleCount = ChildToggles(nodePtr, tagPtr);
 	if (toggleCount != summaryPtr->toggleCount) {
 	    Tcl_Panic("CheckNodeConsistency: mismatch in toggleCount (%d %d)",
 		    toggleCount, summaryPtr->toggleCount);

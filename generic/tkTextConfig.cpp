@@ -53,7 +53,8 @@ static const char *const tabAlignStrings[] = {
 static_assert(sizeof(wrapStrings) / sizeof(wrapStrings[0]) - 1
 	== TEXT_WRAPMODE_NULL, "wrapStrings names every TkWrapMode, in order");
 static_assert(sizeof(tabAlignStrings) / sizeof(tabAlignStrings[0]) - 1
-	== NUMERIC + 1, "tabAlignStrings names every TkTextTabAlign, in order");
+	== TEXT_TAB_NUMERIC + 1,
+	"tabAlignStrings names every TkTextTabAlign, in order");
 
 /*
  * Defaults that name colours and fonts of the platform. Tk on Windows
@@ -209,23 +210,6 @@ const Tk_OptionSpec tkTextOptionSpecs[] = {
 	"", -1, offsetof(TkText, yScrollCmd), TK_OPTION_NULL_OK, nullptr, 0},
     {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, 0, -1, 0, nullptr, 0}
 };
-
-/*
- * SaturateInt --
- *	A wide value brought into the range of int.
- */
-
-static int
-SaturateInt(std::int64_t value)
-{
-    if (value > INT_MAX) {
-	return INT_MAX;
-    }
-    if (value < INT_MIN) {
-	return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 /*
  * SetLineStartEnd --
@@ -385,14 +369,14 @@ ParseTabs(Tcl_Interp *interp, Tk_Window tkwin, Tcl_Obj *listPtr,
 
 	TkTextTab *tabPtr = &tabArrayPtr->tabs[tabArrayPtr->numTabs];
 	if (tabArrayPtr->numTabs > 0 && location <= tabPtr[-1].location) {
-	    location = SaturateInt(
+	    location = TkTextClampInt(
 		    static_cast<std::int64_t>(tabPtr[-1].location) + step);
 	    exact = location;
 	}
 	tabArrayPtr->numTabs++;
 	lastStop = exact;
 	tabPtr->location = location;
-	tabPtr->alignment = LEFT;
+	tabPtr->alignment = TEXT_TAB_LEFT;
 
 	if (i + 1 < objc) {
 	    Tcl_UniChar ch = 0;
@@ -438,7 +422,7 @@ TkTextDefaultTabWidth(const TkText *textPtr)
 {
     std::int64_t width = static_cast<std::int64_t>(textPtr->tabWidth)
 	    * textPtr->charWidth;
-    return (width < 1) ? 1 : SaturateInt(width);
+    return (width < 1) ? 1 : TkTextClampInt(width);
 }
 
 /*
@@ -554,7 +538,7 @@ SelectionOutside(TkText *textPtr, int start, int end)
  * ApplyLineRange --
  *	Give the widget its new, checked line range start..end (document
  *	lines). Changes: the widget's client data in the tree (folds and
- *	marker bits reset), the document's stateEpoch (cached indices count
+ *	the fold highlight reset, markers kept), the document's stateEpoch (cached indices count
  *	lines from the old start), the view and the "insert" and "current"
  *	marks when the range left them outside, and abortSelections. Returns
  *	1 when selected text now lies outside the range, so <<Selection>> is
@@ -567,6 +551,7 @@ ApplyLineRange(TkText *textPtr, int start, int end)
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
 
     TkBTreeSetClientRange(textPtr, textPtr->charHeight);
+    TkTextForgetFoldHighlight(textPtr);
     sharedTextPtr->stateEpoch++;
 
     int topLine = TkBTreeLinesTo(nullptr, textPtr->topIndex.linePtr);
@@ -632,7 +617,7 @@ CopySelectionOptions(TkText *textPtr)
     }
     tagPtr->fgColor = textPtr->selFgColorPtr;
     TkTextUpdateTagFlags(tagPtr);
-    TkTextRedrawTag(nullptr, textPtr, nullptr, nullptr, tagPtr, 1);
+    TkTextRedrawTagInWidget(textPtr, nullptr, nullptr, tagPtr, 1);
 }
 
 /*
@@ -674,6 +659,7 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     TextHold hold(textPtr);
     Tk_SavedOptions savedOptions;
     int oldExport = textPtr->exportSelection;
+    TkTextLine *oldStart = textPtr->start, *oldEnd = textPtr->end;
     int mask = 0;
 
     if (Tk_SetOptions(interp, reinterpret_cast<char *>(textPtr),
@@ -729,6 +715,10 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
     Tk_SetWindowBackground(textPtr->tkwin,
 	    Tk_3DBorderColor(textPtr->border)->pixel);
 
+    /* Giving the range it has already must not unfold everything. */
+    bool rangeChanged = (mask & TK_TEXT_LINE_RANGE)
+	    && (textPtr->start != oldStart || textPtr->end != oldEnd);
+
     /*
      * A new widget's lines stand at the font's line space until the display
      * measures them: with no height at all, the view and pixel counts
@@ -737,13 +727,13 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
 
     if (newWidget) {
 	textPtr->charHeight = FontLineHeight(textPtr->tkfont);
-	if (!(mask & TK_TEXT_LINE_RANGE)) {
+	if (!rangeChanged) {
 	    TkBTreeSetClientRange(textPtr, textPtr->charHeight);
 	}
     }
 
     int selectionLeft = 0;
-    if (mask & TK_TEXT_LINE_RANGE) {
+    if (rangeChanged) {
 	selectionLeft = ApplyLineRange(textPtr, start, end);
 
 	/* The client data of every line was reset to a default height. */
@@ -844,9 +834,9 @@ TkTextWorldChanged(TkText *textPtr, int mask)
 		    TK_TEXT_MAX_PIXELS),
 	    std::min<std::int64_t>(textPtr->height * lineHeight + 2 * padY
 		    + 2 * border, TK_TEXT_MAX_PIXELS));
-    Tk_SetInternalBorderEx(tkwin, SaturateInt(border + padX),
-	    SaturateInt(border + padX), SaturateInt(border + padY),
-	    SaturateInt(border + padY));
+    Tk_SetInternalBorderEx(tkwin, TkTextClampInt(border + padX),
+	    TkTextClampInt(border + padX), TkTextClampInt(border + padY),
+	    TkTextClampInt(border + padY));
     if (textPtr->setGrid) {
 	Tk_SetGrid(tkwin, gridWidth, gridHeight, textPtr->charWidth,
 		textPtr->charHeight);

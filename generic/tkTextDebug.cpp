@@ -6,8 +6,8 @@
  *	trace into the tk_text... variables, and the assertion report.
  *	A trace variable may carry a write trace that runs any script, so no
  *	variable is written while widget code holds lines, segments or display
- *	lines: writes are queued and made once the outermost command, event or
- *	timer of a widget is done (or at idle time when none was running).
+ *	lines: writes are queued and made once the command, creation or timer
+ *	of a widget is done (or at idle time when none was running).
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
@@ -104,6 +104,7 @@ struct DebugWrite {
 
 struct DebugQueue {
     int depth;			/* TkTextTraceHold records alive. */
+    bool flushing;		/* FlushWrites is running. */
     bool idlePending;		/* FlushIdleProc is scheduled. */
     std::vector<DebugWrite> writes;	/* In the order they were made. */
 };
@@ -149,8 +150,8 @@ WriteOne(const DebugWrite &write)
 /*
  * FlushWrites --
  *	Make the queued writes in order. The scripts of write traces run here
- *	and may queue more (their own widget commands hold the queue while the
- *	flush is counted as a hold); those are made in the same loop.
+ *	and may queue more; those are made by the same loop, never by a flush
+ *	nested in it.
  */
 
 static void
@@ -158,7 +159,7 @@ FlushWrites()
 {
     DebugQueue &queue = debugQueue;
 
-    queue.depth++;
+    queue.flushing = true;
     while (!queue.writes.empty()) {
 	std::vector<DebugWrite> writes;
 	writes.swap(queue.writes);
@@ -166,7 +167,7 @@ FlushWrites()
 	    WriteOne(write);
 	}
     }
-    queue.depth--;
+    queue.flushing = false;
 }
 
 /* Idle callback: write what was queued outside every hold. */
@@ -174,7 +175,7 @@ static void
 FlushIdleProc(ClientData /*clientData*/) noexcept
 {
     debugQueue.idlePending = false;
-    if (debugQueue.depth == 0) {
+    if (debugQueue.depth == 0 && !debugQueue.flushing) {
 	FlushWrites();
     }
 }
@@ -196,7 +197,7 @@ QueueWrite(Tcl_Interp *interp, const char *varName, const char *value,
 	Tcl_Preserve(interp);
     }
     queue.writes.push_back(DebugWrite{interp, varName, value, flags});
-    if (queue.depth == 0 && !queue.idlePending) {
+    if (queue.depth == 0 && !queue.flushing && !queue.idlePending) {
 	queue.idlePending = true;
 	Tcl_DoWhenIdle(FlushIdleProc, nullptr);
     }
@@ -207,12 +208,16 @@ TkTextTraceHold::TkTextTraceHold()
     debugQueue.depth++;
 }
 
-/* The outermost hold writes the queue out. */
+/*
+ * A hold ends where its command, event or callback is done, which only a
+ * script can have entered: writing there is as safe as that script was.
+ */
 TkTextTraceHold::~TkTextTraceHold()
 {
     DebugQueue &queue = debugQueue;
 
-    if (--queue.depth == 0 && !queue.writes.empty()) {
+    queue.depth--;
+    if (!queue.flushing && !queue.writes.empty()) {
 	FlushWrites();
     }
 }

@@ -20,7 +20,6 @@
 #include <cmath>
 
 /* Source name carried by assertion reports. */
-static const char dispSourceName[] = "generic/tkTextDisp.cpp";
 
 /* X limits rectangle sizes to 16 bits. */
 constexpr int MAX_FILL_WIDTH = 32767;
@@ -137,8 +136,7 @@ TkTextFreeDInfo(TkText *textPtr)
     }
 
     /* Every style belongs to some chunk, and every chunk is gone. */
-    TEXT_ASSERT_MSG(dInfoPtr->styleTable.numEntries == 0,
-	    "dInfoPtr->styleTable.numEntries == 0", dispSourceName);
+    TEXT_ASSERT(dInfoPtr->styleTable.numEntries == 0);
     Tcl_DeleteHashTable(&dInfoPtr->styleTable);
     if (dInfoPtr->copyGC != nullptr) {
 	Tk_FreeGC(textPtr->display, dInfoPtr->copyGC);
@@ -184,181 +182,212 @@ TkTextFreeDInfo(TkText *textPtr)
 void
 TkTextEventuallyRedisplay(TkText *textPtr)
 {
-    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-
-    if (dInfoPtr == nullptr || (dInfoPtr->flags & REDRAW_PENDING)
-	    || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)
+	    || (textPtr->dInfoPtr->flags & REDRAW_PENDING)) {
 	return;
     }
-    dInfoPtr->flags |= REDRAW_PENDING;
+    textPtr->dInfoPtr->flags |= REDRAW_PENDING;
     textPtr->refCount++;
     Tcl_DoWhenIdle(DisplayText, textPtr);
 }
 
 /*
+ * ChangedInPeer --
+ *	The text from index1Ptr to index2Ptr changed in textPtr: the display
+ *	lines of the logical lines involved are freed and a redisplay is
+ *	scheduled.
+ */
+
+static void
+ChangedInPeer(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr == nullptr) {
+	return;
+    }
+    TkTextEventuallyRedisplay(textPtr);
+    dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+
+    TkTextIndex rounded = *index1Ptr;
+    rounded.byteIndex = 0;
+    DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rounded);
+    if (firstPtr == nullptr) {
+	return;
+    }
+    /*
+     * Every display line starting on a line up to index2's goes: with
+     * elided newlines the one holding index2 may start on a line of the
+     * range that a deletion is about to free.
+     */
+
+    int lastLine = TkBTreeLinesTo(nullptr, index2Ptr->linePtr);
+    DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
+    while (lastPtr != nullptr && (lastPtr->index.linePtr
+	    == index2Ptr->linePtr || TkBTreeLinesTo(nullptr,
+	    lastPtr->index.linePtr) <= lastLine)) {
+	lastPtr = lastPtr->nextPtr;
+    }
+    TkTextFreeDLines(textPtr, firstPtr, lastPtr, DLINE_UNLINK);
+}
+
+/*
  * TkTextChanged --
- *	The text from index1Ptr to index2Ptr changed, in one widget or, with
- *	a document, in every peer: the display lines of the logical lines
- *	involved are freed and a redisplay is scheduled.
+ *	The text from index1Ptr to index2Ptr changed in the document: every
+ *	peer frees the display lines involved and redisplays.
  */
 
 void
-TkTextChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr)
+TkTextChanged(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
 {
-    TkText *peerPtr = (sharedTextPtr != nullptr) ? sharedTextPtr->peers
-	    : textPtr;
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	ChangedInPeer(peerPtr, index1Ptr, index2Ptr);
+    }
+}
 
-    for (; peerPtr != nullptr;
-	    peerPtr = (sharedTextPtr != nullptr) ? peerPtr->next : nullptr) {
-	TextDInfo *dInfoPtr = peerPtr->dInfoPtr;
-	if (dInfoPtr == nullptr) {
-	    continue;
-	}
-	TkTextEventuallyRedisplay(peerPtr);
-	dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+/*
+ * TkTextChangedInWidget --
+ *	The text from index1Ptr to index2Ptr looks different in textPtr
+ *	alone (its cursor, its private tags): only its display lines there
+ *	are freed.
+ */
 
-	TkTextIndex rounded = *index1Ptr;
-	rounded.byteIndex = 0;
-	DLine *firstPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rounded);
-	if (firstPtr == nullptr) {
-	    continue;
-	}
-	/*
-	 * Every display line starting on a line up to index2's goes: with
-	 * elided newlines the one holding index2 may start on a line of the
-	 * range that a deletion is about to free.
-	 */
+void
+TkTextChangedInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr)
+{
+    ChangedInPeer(textPtr, index1Ptr, index2Ptr);
+}
 
-	int lastLine = TkBTreeLinesTo(nullptr, index2Ptr->linePtr);
-	DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
-	while (lastPtr != nullptr && (lastPtr->index.linePtr
-		== index2Ptr->linePtr || TkBTreeLinesTo(nullptr,
-		lastPtr->index.linePtr) <= lastLine)) {
-	    lastPtr = lastPtr->nextPtr;
+/*
+ * TkTextRedrawTagInWidget --
+ *	The display options of tagPtr changed over index1Ptr..index2Ptr
+ *	(NULL: the start or end of the text) in textPtr: heights are
+ *	invalidated when the tag changes line geometry, and the display
+ *	lines where the tag is on (withTag 1) or off (withTag 0, for a tag
+ *	being added) are freed; a lexer style tag frees them all.
+ */
+
+void
+TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr == nullptr) {
+	return;
+    }
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+
+    if (tagPtr->affectsDisplayGeometry) {
+	if (index1Ptr == nullptr && index2Ptr == nullptr) {
+	    TkTextInvalidateLineMetricsInWidget(textPtr, nullptr, 0,
+		    TK_TEXT_INVALIDATE_ONLY);
+	} else {
+	    TkTextLine *firstLinePtr = (index1Ptr != nullptr)
+		    ? index1Ptr->linePtr : TkBTreeFindLine(tree, textPtr, 0);
+	    int first = TkBTreeLinesTo(textPtr, firstLinePtr);
+	    int last = (index2Ptr != nullptr)
+		    ? TkBTreeLinesTo(textPtr, index2Ptr->linePtr)
+		    : TkBTreeNumLines(tree, textPtr);
+	    TkTextInvalidateLineMetricsInWidget(textPtr, firstLinePtr,
+		    std::max(last - first, 0), TK_TEXT_INVALIDATE_ONLY);
 	}
-	TkTextFreeDLines(peerPtr, firstPtr, lastPtr, DLINE_UNLINK);
+    }
+    if (dInfoPtr->dLinePtr == nullptr) {
+	return;
+    }
+    TkTextEventuallyRedisplay(textPtr);
+    dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
+    TkTextLexer *lexerPtr = textPtr->sharedTextPtr->lexerPtr;
+    if (lexerPtr != nullptr && TkTextIsStyleTag(lexerPtr, tagPtr)) {
+	TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr,
+		DLINE_UNLINK);
+	return;
+    }
+
+    /* Only the toggles between the screen's first and last lines
+     * matter. */
+    TkTextIndex curIndex, endIndex;
+    if (index1Ptr != nullptr) {
+	curIndex = *index1Ptr;
+    } else {
+	TkTextMakeByteIndex(tree, textPtr, 0, 0, &curIndex);
+    }
+    if (index2Ptr != nullptr) {
+	endIndex = *index2Ptr;
+    } else {
+	TkTextMakeByteIndex(tree, textPtr, TkBTreeNumLines(tree, textPtr),
+		0, &endIndex);
+    }
+    if (TkTextIndexCmp(&curIndex, &dInfoPtr->dLinePtr->index) < 0) {
+	curIndex = dInfoPtr->dLinePtr->index;
+    }
+    DLine *lastDlPtr = dInfoPtr->dLinePtr;
+    while (lastDlPtr->nextPtr != nullptr) {
+	lastDlPtr = lastDlPtr->nextPtr;
+    }
+    TkTextIndex screenEnd;
+    TkTextIndexForwBytes(textPtr, &lastDlPtr->index, lastDlPtr->byteCount,
+	    &screenEnd);
+    if (TkTextIndexCmp(&endIndex, &screenEnd) > 0) {
+	endIndex = screenEnd;
+    }
+    if (TkTextIndexCmp(&curIndex, &endIndex) >= 0) {
+	return;
+    }
+
+    TkTextSearch search;
+    TkBTreeStartSearch(&curIndex, &endIndex, tagPtr, &search);
+    if (TkBTreeCharTagged(&curIndex, tagPtr) != (withTag != 0)) {
+	if (!TkBTreeNextTag(&search)) {
+	    return;
+	}
+	curIndex = search.curIndex;
+    }
+    for (;;) {
+	TkTextIndex rangeEnd = endIndex;
+	bool more = TkBTreeNextTag(&search);
+	if (more) {
+	    rangeEnd = search.curIndex;
+	}
+	TkTextIndex rangeStart = curIndex;
+	if (rangeStart.byteIndex > 0) {
+	    TkTextIndexBackBytes(textPtr, &rangeStart, 1, &rangeStart);
+	}
+	DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeStart);
+	if (dlPtr == nullptr) {
+	    break;
+	}
+	DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeEnd);
+	if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
+		&rangeEnd) < 0) {
+	    endPtr = endPtr->nextPtr;
+	}
+	TkTextFreeDLines(textPtr, dlPtr, endPtr, DLINE_UNLINK);
+	if (!more || dInfoPtr->dLinePtr == nullptr
+		|| !TkBTreeNextTag(&search)) {
+	    break;
+	}
+	curIndex = search.curIndex;
     }
 }
 
 /*
  * TkTextRedrawTag --
- *	The display options of tagPtr changed over index1Ptr..index2Ptr
- *	(NULL: the start or end of the text), in one widget or in every
- *	peer: heights are invalidated when the tag changes line geometry,
- *	and the display lines where the tag is on (withTag 1) or off
- *	(withTag 0, for a tag being added) are freed; a lexer style tag
- *	frees them all.
+ *	The display options of tagPtr changed over index1Ptr..index2Ptr in
+ *	the document: every peer redraws it (TkTextRedrawTagInWidget).
  */
 
 void
-TkTextRedrawTag(TkSharedText *sharedTextPtr, TkText *textPtr,
-	const TkTextIndex *index1Ptr, const TkTextIndex *index2Ptr,
-	TkTextTag *tagPtr, int withTag)
+TkTextRedrawTag(TkSharedText *sharedTextPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag)
 {
-    TkText *peerPtr = (sharedTextPtr != nullptr) ? sharedTextPtr->peers
-	    : textPtr;
-
-    for (; peerPtr != nullptr;
-	    peerPtr = (sharedTextPtr != nullptr) ? peerPtr->next : nullptr) {
-	TextDInfo *dInfoPtr = peerPtr->dInfoPtr;
-	if (dInfoPtr == nullptr) {
-	    continue;
-	}
-	TkTextBTree tree = peerPtr->sharedTextPtr->tree;
-
-	if (tagPtr->affectsDisplayGeometry) {
-	    if (index1Ptr == nullptr && index2Ptr == nullptr) {
-		TkTextInvalidateLineMetrics(nullptr, peerPtr, nullptr, 0,
-			TK_TEXT_INVALIDATE_ONLY);
-	    } else {
-		TkTextLine *firstLinePtr = (index1Ptr != nullptr)
-			? index1Ptr->linePtr : TkBTreeFindLine(tree, peerPtr, 0);
-		int first = TkBTreeLinesTo(peerPtr, firstLinePtr);
-		int last = (index2Ptr != nullptr)
-			? TkBTreeLinesTo(peerPtr, index2Ptr->linePtr)
-			: TkBTreeNumLines(tree, peerPtr);
-		TkTextInvalidateLineMetrics(nullptr, peerPtr, firstLinePtr,
-			std::max(last - first, 0), TK_TEXT_INVALIDATE_ONLY);
-	    }
-	}
-	if (dInfoPtr->dLinePtr == nullptr) {
-	    continue;
-	}
-	TkTextEventuallyRedisplay(peerPtr);
-	dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
-	TkTextLexer *lexerPtr = peerPtr->sharedTextPtr->lexerPtr;
-	if (lexerPtr != nullptr && TkTextIsStyleTag(lexerPtr, tagPtr)) {
-	    TkTextFreeDLines(peerPtr, dInfoPtr->dLinePtr, nullptr,
-		    DLINE_UNLINK);
-	    continue;
-	}
-
-	/* Only the toggles between the screen's first and last lines
-	 * matter. */
-	TkTextIndex curIndex, endIndex;
-	if (index1Ptr != nullptr) {
-	    curIndex = *index1Ptr;
-	} else {
-	    TkTextMakeByteIndex(tree, peerPtr, 0, 0, &curIndex);
-	}
-	if (index2Ptr != nullptr) {
-	    endIndex = *index2Ptr;
-	} else {
-	    TkTextMakeByteIndex(tree, peerPtr, TkBTreeNumLines(tree, peerPtr),
-		    0, &endIndex);
-	}
-	if (TkTextIndexCmp(&curIndex, &dInfoPtr->dLinePtr->index) < 0) {
-	    curIndex = dInfoPtr->dLinePtr->index;
-	}
-	DLine *lastDlPtr = dInfoPtr->dLinePtr;
-	while (lastDlPtr->nextPtr != nullptr) {
-	    lastDlPtr = lastDlPtr->nextPtr;
-	}
-	TkTextIndex screenEnd;
-	TkTextIndexForwBytes(peerPtr, &lastDlPtr->index, lastDlPtr->byteCount,
-		&screenEnd);
-	if (TkTextIndexCmp(&endIndex, &screenEnd) > 0) {
-	    endIndex = screenEnd;
-	}
-	if (TkTextIndexCmp(&curIndex, &endIndex) >= 0) {
-	    continue;
-	}
-
-	TkTextSearch search;
-	TkBTreeStartSearch(&curIndex, &endIndex, tagPtr, &search);
-	if (TkBTreeCharTagged(&curIndex, tagPtr) != (withTag != 0)) {
-	    if (!TkBTreeNextTag(&search)) {
-		continue;
-	    }
-	    curIndex = search.curIndex;
-	}
-	for (;;) {
-	    TkTextIndex rangeEnd = endIndex;
-	    bool more = TkBTreeNextTag(&search);
-	    if (more) {
-		rangeEnd = search.curIndex;
-	    }
-	    TkTextIndex rangeStart = curIndex;
-	    if (rangeStart.byteIndex > 0) {
-		TkTextIndexBackBytes(peerPtr, &rangeStart, 1, &rangeStart);
-	    }
-	    DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeStart);
-	    if (dlPtr == nullptr) {
-		break;
-	    }
-	    DLine *endPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &rangeEnd);
-	    if (endPtr != nullptr && TkTextIndexCmp(&endPtr->index,
-		    &rangeEnd) < 0) {
-		endPtr = endPtr->nextPtr;
-	    }
-	    TkTextFreeDLines(peerPtr, dlPtr, endPtr, DLINE_UNLINK);
-	    if (!more || dInfoPtr->dLinePtr == nullptr
-		    || !TkBTreeNextTag(&search)) {
-		break;
-	    }
-	    curIndex = search.curIndex;
-	}
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	TkTextRedrawTagInWidget(peerPtr, index1Ptr, index2Ptr, tagPtr,
+		withTag);
     }
 }
 
@@ -392,6 +421,61 @@ TkTextEventuallyUpdate(TkText *textPtr)
 	return;
     }
     textPtr->dInfoPtr->flags |= DINFO_OUT_OF_DATE;
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRelayoutMargins --
+ *	The margins' widths may have changed: the text area is computed
+ *	again at the next update, the line heights only if its width
+ *	changed.
+ */
+
+void
+TkTextRelayoutMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    textPtr->dInfoPtr->flags |= DINFO_RELAYOUT_WINDOW | DINFO_OUT_OF_DATE;
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawLineMargins --
+ *	Draw the margins of every display line of linePtr again.
+ */
+
+void
+TkTextRedrawLineMargins(TkText *textPtr, TkTextLine *linePtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	if (dlPtr->index.linePtr == linePtr) {
+	    dlPtr->flags |= MARGINS_INVALID;
+	}
+    }
+    TkTextEventuallyRedisplay(textPtr);
+}
+
+/*
+ * TkTextRedrawAllMargins --
+ *	Draw the margins of every display line again.
+ */
+
+void
+TkTextRedrawAllMargins(TkText *textPtr)
+{
+    if (textPtr->dInfoPtr == nullptr) {
+	return;
+    }
+    for (DLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != nullptr;
+	    dlPtr = dlPtr->nextPtr) {
+	dlPtr->flags |= MARGINS_INVALID;
+    }
     TkTextEventuallyRedisplay(textPtr);
 }
 
@@ -463,8 +547,9 @@ TkTextRedrawRegion(TkText *textPtr, int x, int y, int width, int height)
  *	The window's size or a widget option changed: compute the text area
  *	and the margins again, free every display line and redraw all, move
  *	the top to the start of its display line; with bit 1 of mask (line
- *	geometry changed) every stored height becomes out of date and the
- *	background update starts over.
+ *	geometry changed), or when the text area's width changed, every
+ *	stored height becomes out of date and the background update starts
+ *	over.
  */
 
 void
@@ -487,6 +572,7 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->copyGC = newGC;
 
     TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr, DLINE_UNLINK);
+    int oldAreaWidth = dInfoPtr->maxX - dInfoPtr->x;
     if (textPtr->highlightWidth < 0) {
 	textPtr->highlightWidth = 0;
     }
@@ -506,6 +592,12 @@ TkTextRelayoutWindow(TkText *textPtr, int mask)
     dInfoPtr->maxY = std::max(Tk_Height(tkwin) - inset - textPtr->padY,
 	    dInfoPtr->y + 1);
     dInfoPtr->topOfEof = dInfoPtr->maxY;
+
+    /* Lines wrap at the text area's width: margins that changed it
+     * changed the heights. */
+    if (dInfoPtr->maxX - dInfoPtr->x != oldAreaWidth) {
+	mask |= TK_TEXT_LINE_GEOMETRY;
+    }
 
     if (textPtr->topIndex.byteIndex != 0) {
 	TkTextFindDisplayLineEnd(textPtr, &textPtr->topIndex, 0, nullptr);
@@ -555,16 +647,16 @@ StoreLineHeight(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     int ref = textPtr->pixelReference;
     int epoch = textPtr->dInfoPtr->lineMetricUpdateEpoch;
 
-    if (linePtr->pixels[ref].height != pixelHeight) {
+    if (linePtr->clientData[ref].height != pixelHeight) {
 	TkBTreeSetLineHeight(textPtr, linePtr, pixelHeight, mergedLines);
     }
-    linePtr->pixels[ref].epoch = epoch;
+    linePtr->clientData[ref].epoch = epoch;
     for (TkTextLine *mergedPtr = linePtr; mergedLines-- > 0;) {
 	mergedPtr = TkBTreeNextLine(textPtr, mergedPtr);
 	if (mergedPtr == nullptr) {
 	    break;
 	}
-	mergedPtr->pixels[ref].epoch = epoch;
+	mergedPtr->clientData[ref].epoch = epoch;
     }
 }
 
@@ -631,7 +723,7 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
 	if (whole) {
 	    StoreLineHeight(textPtr, linePtr, totalHeight, merged);
 	} else if (totalHeight
-		> linePtr->pixels[textPtr->pixelReference].height) {
+		> linePtr->clientData[textPtr->pixelReference].height) {
 	    TkBTreeSetLineHeight(textPtr, linePtr, totalHeight, merged);
 	}
 	while (lowestPtr != nullptr && spaceLeft > 0) {
@@ -691,7 +783,7 @@ MarkRedrawNeeds(TkText *textPtr)
 	}
 
 	TkTextLine *linePtr = dlPtr->index.linePtr;
-	int lineFlags = linePtr->pixels[ref].flags;
+	int lineFlags = linePtr->clientData[ref].flags;
 	bool underlined = (dlPtr->flags & LINE_END)
 		&& (lineFlags & LINE_FOLDED);
 	if (underlined != ((dlPtr->flags & FOLD_UNDERLINED) != 0)) {
@@ -746,7 +838,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
-	TkTextRelayoutWindow(textPtr, TK_TEXT_LINE_GEOMETRY);
+	TkTextRelayoutWindow(textPtr, 0);
 	if (TkTextDisplayGone(textPtr)) {
 	    return;
 	}
@@ -1040,9 +1132,9 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 /*
  * DisplayLineBackground --
  *	Paint a display line's backgrounds into pixmap (the line's row
- *	sliceY at row 0): tag backgrounds and the selection with their
- *	vertical bevels, then the top and bottom bevels matched against the
- *	lines above (prevPtr) and below.
+ *	sliceY at row 0): tag backgrounds and the selection with their vertical bevels,
+ *	then the top and bottom bevels matched against the lines above
+ *	(prevPtr) and below.
  */
 
 static void
@@ -1118,27 +1210,42 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 }
 
 /*
+ * LineSlice --
+ *	The rows of dlPtr inside the text area: from row *sliceYPtr of the
+ *	line, *copyHeightPtr of them (0 or more), at *windowYPtr.
+ */
+
+static void
+LineSlice(const TextDInfo *dInfoPtr, const DLine *dlPtr, int *sliceYPtr,
+	int *windowYPtr, int *copyHeightPtr)
+{
+    *sliceYPtr = std::max(dInfoPtr->y - dlPtr->y, 0);
+    *windowYPtr = dlPtr->y + *sliceYPtr;
+    *copyHeightPtr = std::max(std::min(dlPtr->height - *sliceYPtr,
+	    dInfoPtr->maxY - *windowYPtr), 0);
+}
+
+/*
  * DisplayDLine --
  *	Draw the part of one display line inside the text area into pixmap
- *	(which is as high as the text area) and copy it to the window: a
- *	line taller than the window is drawn from its first row on screen,
- *	so that no pixmap is taller than the window. Returns 0 when a
+ *	(its first row on screen at row 0: a line taller than the window
+ *	needs no pixmap taller than the text area) and copy it to the
+ *	window; withMargins: its margins
+ *	too, the left ones in the same copy while the view is not scrolled
+ *	sideways (nothing is drawn left of the text then). Returns 0 when a
  *	chunk's display procedure changed the line list (the line may be
  *	gone), 1 otherwise. Changes: FOLD_UNDERLINED.
  */
 
 static int
-DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
+DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap,
+	bool withMargins)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
     Display *display = textPtr->display;
-
-    /* The rows of the line on screen: from sliceY, copyHeight of them. */
-    int sliceY = std::max(dInfoPtr->y - dlPtr->y, 0);
-    int windowY = dlPtr->y + sliceY;
-    int copyHeight = std::max(std::min(dlPtr->height - sliceY,
-	    dInfoPtr->maxY - windowY), 0);
+    int sliceY, windowY, copyHeight;
+    LineSlice(dInfoPtr, dlPtr, &sliceY, &windowY, &copyHeight);
 
     Tk_Fill3DRectangle(tkwin, pixmap, textPtr->border, 0, 0, Tk_Width(tkwin),
 	    copyHeight, 0, TK_RELIEF_FLAT);
@@ -1181,7 +1288,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	}
     }
 
-    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->pixels[
+    if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->clientData[
 	    textPtr->pixelReference].flags & LINE_FOLDED)) {
 	XFillRectangle(display, pixmap, Tk_GCForColor(textPtr->fgColor, pixmap),
 		dInfoPtr->x - dInfoPtr->curXPixelOffset,
@@ -1192,11 +1299,23 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 	dlPtr->flags &= ~FOLD_UNDERLINED;
     }
 
+    int copyX = dInfoPtr->x;
+    if (withMargins) {
+	int marginsX = TkTextMarginsLeftEdge(textPtr);
+	bool joined = dInfoPtr->curXPixelOffset == 0 && marginsX >= 0;
+	TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
+		dInfoPtr->copyGC, windowY, copyHeight,
+		dlPtr->baseline - sliceY, dlPtr->flags,
+		joined ? MARGINS_COPY_RIGHT : MARGINS_COPY_BOTH);
+	if (joined) {
+	    copyX = marginsX;
+	}
+    }
+
     if (copyHeight > 0) {
 	XCopyArea(display, pixmap, Tk_WindowId(tkwin), dInfoPtr->copyGC,
-		dInfoPtr->x, 0,
-		static_cast<unsigned>(dInfoPtr->maxX - dInfoPtr->x),
-		static_cast<unsigned>(copyHeight), dInfoPtr->x, windowY);
+		copyX, 0, static_cast<unsigned>(dInfoPtr->maxX - copyX),
+		static_cast<unsigned>(copyHeight), copyX, windowY);
     }
     dInfoPtr->numLinesDrawn++;
     return 1;
@@ -1372,19 +1491,24 @@ DrawLines(TkText *textPtr)
 	if (dlPtr->chunkPtr == nullptr) {
 	    continue;
 	}
+	bool withMargins = (dlPtr->flags & MARGINS_INVALID) != 0;
 	if ((dlPtr->flags & OLD_Y_INVALID) || dlPtr->y != dlPtr->oldY) {
 	    TkTextDebugAppendIndex(textPtr, "tk_textRedraw", &dlPtr->index);
-	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap)) {
+	    if (!DisplayDLine(textPtr, dlPtr, prevPtr, pixmap, withMargins)) {
 		Tk_FreePixmap(textPtr->display, pixmap);
 		return 0;
 	    }
 	    dlPtr->oldY = dlPtr->y;
 	    dlPtr->flags &= ~(NEW_LAYOUT | OLD_Y_INVALID);
+	} else if (withMargins) {
+	    int sliceY, windowY, copyHeight;
+	    LineSlice(dInfoPtr, dlPtr, &sliceY, &windowY, &copyHeight);
+	    TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
+		    dInfoPtr->copyGC, windowY, copyHeight,
+		    dlPtr->baseline - sliceY, dlPtr->flags, MARGINS_COPY_BOTH);
 	}
-	if (dlPtr->flags & MARGINS_INVALID) {
+	if (withMargins) {
 	    TkTextLine *linePtr = dlPtr->index.linePtr;
-	    TkTextDrawLineMargins(textPtr, linePtr, pixmap, dInfoPtr->copyGC,
-		    dlPtr->y, dlPtr->height, dlPtr->baseline, dlPtr->flags);
 	    dlPtr->flags &= ~MARGINS_INVALID;
 	    if (TkTextMarginShown(textPtr, numberPtr, nullptr, nullptr)) {
 		dlPtr->lineNumberShown = (textPtr->lineNumberMode == 0)
@@ -1394,7 +1518,7 @@ DrawLines(TkText *textPtr)
 	    if (TkTextMarginShown(textPtr, foldPtr, nullptr, nullptr)) {
 		dlPtr->foldSymbolShown = TkTextMarginFoldSymbols(textPtr,
 			linePtr, dlPtr->flags);
-		if (linePtr->pixels[ref].flags & LINE_FOLD_HIGHLIGHT) {
+		if (linePtr->clientData[ref].flags & LINE_FOLD_HIGHLIGHT) {
 		    dlPtr->flags |= FOLD_HIGHLIGHT;
 		} else {
 		    dlPtr->flags &= ~FOLD_HIGHLIGHT;

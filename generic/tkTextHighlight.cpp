@@ -21,7 +21,6 @@
 #include <vector>
 
 /* Source name carried by the assertion reports of this file. */
-static const char highlightSourceName[] = "generic\\tkTextHighlight";
 
 /* Placeholder style of a line byte the colouriser has not reached; no lexer
  * produces it, so TkTextLexStoreStyles notices a byte left out. */
@@ -251,8 +250,7 @@ void
 TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length)
 {
-    TEXT_ASSERT_MSG(AllBelow(styles, length, lexerPtr->numStyles),
-	    "buf[i] < lexer->numStyles", highlightSourceName);
+    TEXT_ASSERT(AllBelow(styles, length, lexerPtr->numStyles));
     for (TkTextSegment *segPtr = linePtr->segPtr;
 	    segPtr != nullptr && length > 0; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
@@ -461,24 +459,20 @@ TkTextLexStart(TkTextLexContext *contextPtr, int first, int last)
     first = std::max(first, 0);
     if (first > 0) {
 	varsPtr->linePrevPtr = TkBTreeFindLine(tree, nullptr, first - 1);
-	TEXT_ASSERT_MSG(varsPtr->linePrevPtr != nullptr,
-		"vars.linePrevPtr != NULL", highlightSourceName);
+	TEXT_ASSERT(varsPtr->linePrevPtr != nullptr);
 	varsPtr->linePtr = TkBTreeNextLine(nullptr, varsPtr->linePrevPtr);
     } else {
 	varsPtr->linePrevPtr = nullptr;
 	varsPtr->linePtr = TkBTreeFindLine(tree, nullptr, first);
     }
-    TEXT_ASSERT_MSG(varsPtr->linePtr != nullptr, "vars.linePtr != NULL",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->linePtr != nullptr);
     varsPtr->lineNextPtr = TkBTreeNextLine(nullptr, varsPtr->linePtr);
 
     varsPtr->linesInDocument = contextPtr->linesInDocument;
-    TEXT_ASSERT_MSG(varsPtr->linesInDocument > 0,
-	    "vars.linesInDocument > 0", highlightSourceName);
+    TEXT_ASSERT(varsPtr->linesInDocument > 0);
     last = std::max(std::min(last, varsPtr->linesInDocument - 1), first);
     varsPtr->lineLastPtr = TkBTreeFindLine(tree, nullptr, last);
-    TEXT_ASSERT_MSG(varsPtr->lineLastPtr != nullptr,
-	    "vars.lineLastPtr != NULL", highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLastPtr != nullptr);
 
     varsPtr->lineIndex = first;
     varsPtr->keywords = contextPtr->lexerPtr->keywords;
@@ -586,6 +580,31 @@ TkTextLexForwardN(TkTextLexVars *varsPtr, int n)
 }
 
 /*
+ * StepStylesBack --
+ *	After a step back to pos: the styles move one place on, and chPrev
+ *	and stylePrev become those before pos (a newline and the previous
+ *	line's last style at a line start, a space and -1 at the start of
+ *	the document).
+ */
+
+static void
+StepStylesBack(TkTextLexVars *varsPtr, int pos)
+{
+    varsPtr->styleNext = varsPtr->style;
+    varsPtr->style = varsPtr->stylePrev;
+    if (pos > 0) {
+	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
+	varsPtr->stylePrev = varsPtr->styles[pos - 1];
+    } else if (varsPtr->linePrevPtr != nullptr) {
+	varsPtr->chPrev = '\n';
+	varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
+    } else {
+	varsPtr->chPrev = ' ';
+	varsPtr->stylePrev = -1;
+    }
+}
+
+/*
  * TkTextLexBack --
  *	Step back one byte, into the previous line (its stored styles loaded)
  *	from a line start; at the start of the document the scan ends.
@@ -602,19 +621,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	varsPtr->ch = varsPtr->chPrev;
 	varsPtr->styleStart = std::max(varsPtr->styleStart - 1, 0);
 	varsPtr->pos--;
-	int pos = varsPtr->pos;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, varsPtr->pos);
     } else {
 	if (varsPtr->linePrevPtr == nullptr) {
 	    varsPtr->linePtr = nullptr;
@@ -633,18 +640,7 @@ TkTextLexBack(TkTextLexVars *varsPtr)
 	int pos = varsPtr->lineLength - 1;
 	varsPtr->ch = oldChPrev;
 	varsPtr->chNext = oldCh;
-	varsPtr->styleNext = varsPtr->style;
-	varsPtr->style = varsPtr->stylePrev;
-	if (pos > 0) {
-	    varsPtr->chPrev = LineByte(varsPtr, pos - 1);
-	    varsPtr->stylePrev = varsPtr->styles[pos - 1];
-	} else if (varsPtr->linePrevPtr != nullptr) {
-	    varsPtr->chPrev = '\n';
-	    varsPtr->stylePrev = LineLastStoredStyle(varsPtr->linePrevPtr);
-	} else {
-	    varsPtr->chPrev = ' ';
-	    varsPtr->stylePrev = -1;
-	}
+	StepStylesBack(varsPtr, pos);
 	varsPtr->pos = varsPtr->styleStart = pos;
     }
     varsPtr->atLineStart = (varsPtr->pos == 0);
@@ -663,8 +659,7 @@ TkTextLexToLineEnd(TkTextLexVars *varsPtr)
     if (varsPtr->linePtr == nullptr || varsPtr->atLineEnd) {
 	return;
     }
-    TEXT_ASSERT_MSG(varsPtr->lineLength > 0, "vars.lineLength > 0",
-	    highlightSourceName);
+    TEXT_ASSERT(varsPtr->lineLength > 0);
     int pos = varsPtr->pos = varsPtr->lineLength - 1;
     if (pos > 0) {
 	varsPtr->chPrev = LineByte(varsPtr, pos - 1);
@@ -854,6 +849,24 @@ public:
 	return nullptr;
     }
 
+    /* Whether a header enclosing linePtr, the walk's current line, is
+     * folded in the widget: its fold parent or any further out. */
+    bool AnyFolded(const TkText *textPtr, TkTextLine *linePtr) {
+	if (!ready) {
+	    Build(linePtr);
+	}
+	int level = TkTextLineGetFoldLevel(linePtr);
+	for (TkTextLine *headerPtr : headers) {
+	    if (TkTextLineGetFoldLevel(headerPtr) >= level) {
+		break;
+	    }
+	    if (TkTextLineIsFolded(textPtr, headerPtr)) {
+		return true;
+	    }
+	}
+	return false;
+    }
+
     /* The walk leaves linePtr for the next line. */
     void Passed(TkTextLine *linePtr) {
 	if (ready && TkTextLineIsFoldHeader(linePtr)) {
@@ -892,10 +905,13 @@ private:
 
 /*
  * RepairFoldFlags --
- *	After new fold levels, from line startLine on: a folded line that is
- *	no header any more is unfolded, and a hidden line whose fold parent is
- *	gone or not folded is shown, in every widget. The walk goes one line
- *	further past lastLine for every line shown.
+ *	After new fold levels, from line startLine on, in every widget: a
+ *	folded line that is no header any more is unfolded; a hidden line
+ *	that no folded header encloses is shown, and a visible one that a
+ *	folded header encloses is hidden, so that a line stays hidden while
+ *	any header around it is folded. The walk goes one line further past
+ *	lastLine for every line shown, and on past it while lines are hidden
+ *	in some widget.
  */
 
 static void
@@ -909,27 +925,44 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
     for (TkTextLine *linePtr = TkBTreeFindLine(sharedTextPtr->tree, nullptr,
 	    startLine); linePtr != nullptr && n <= stop;
 	    linePtr = LineAfter(linePtr), n++) {
+	bool hidden = false;
 	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 		peerPtr = peerPtr->next) {
 	    if (peerPtr->pixelReference < 0) {
 		continue;
 	    }
-	    int flags = linePtr->pixels[peerPtr->pixelReference].flags;
+	    int flags = linePtr->clientData[peerPtr->pixelReference].flags;
 	    if ((flags & LINE_FOLDED) && !TkTextLineIsFoldHeader(linePtr)) {
 		traces.Add("REPAIR folded unfoldable line %lld (%s)", n + 1,
 			TkTextTracePath(peerPtr));
 		TkTextLineSetFolded(peerPtr, linePtr, 0);
 	    }
-	    if (flags & LINE_HIDDEN) {
-		TkTextLine *parentPtr = parents.Parent(linePtr);
-		if (parentPtr == nullptr
-			|| !TkTextLineIsFolded(peerPtr, parentPtr)) {
-		    TkTextLineSetVisible(peerPtr, linePtr, 1);
-		    traces.Add("REPAIR hidden line %lld (%s)", n + 1,
-			    TkTextTracePath(peerPtr));
-		    stop++;
-		}
+	    if (TkTextLineGetFoldLevel(linePtr) == 0
+		    && !(flags & LINE_HIDDEN)) {
+		continue;
 	    }
+	    bool enclosed = parents.AnyFolded(peerPtr, linePtr);
+	    if ((flags & LINE_HIDDEN) && !enclosed) {
+		TkTextLineSetVisible(peerPtr, linePtr, 1);
+		traces.Add("REPAIR hidden line %lld (%s)", n + 1,
+			TkTextTracePath(peerPtr));
+		stop++;
+	    } else if (!(flags & LINE_HIDDEN) && enclosed
+		    && LineAfter(linePtr) != nullptr) {
+		TkTextLineSetVisible(peerPtr, linePtr, 0);
+		traces.Add("REPAIR visible line %lld in a folded block (%s)",
+			n + 1, TkTextTracePath(peerPtr));
+		hidden = true;
+	    } else if (flags & LINE_HIDDEN) {
+		hidden = true;
+	    }
+	}
+
+	/* A header unfolded above, or one that stopped being a header, may
+	 * have kept lines past the range hidden: they follow it without a
+	 * gap, so the walk goes on while lines are hidden. */
+	if (hidden && n == stop) {
+	    stop++;
 	}
 	parents.Passed(linePtr);
     }
@@ -947,8 +980,8 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 void
 TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
 {
-    TEXT_ASSERT_MSG(startLine >= 0, "startLine >= 0", highlightSourceName);
-    TEXT_ASSERT_MSG(numLines > 0, "numLines > 0", highlightSourceName);
+    TEXT_ASSERT(startLine >= 0);
+    TEXT_ASSERT(numLines > 0);
 
     TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
     const TkTextLexerType *typePtr = lexerPtr->typePtr;
@@ -996,21 +1029,15 @@ TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
     TkTextIndex first, last;
     TkTextMakeByteIndex(tree, nullptr, startLine, 0, &first);
     TkTextMakeByteIndex(tree, nullptr, lastLine + 1, 0, &last);
-    TkTextChanged(sharedTextPtr, nullptr, &first, &last);
+    TkTextChanged(sharedTextPtr, &first, &last);
 
     if (startLine == 0 && lastLexed + 1 >= context.linesInDocument) {
 	traces.Add("LexAndFold INVALIDATE WHOLE DOC");
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, nullptr, 0,
-		    TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+		TK_TEXT_INVALIDATE_ONLY);
     } else {
-	for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-		peerPtr = peerPtr->next) {
-	    TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, first.linePtr,
-		    lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
-	}
+	TkTextInvalidateLineMetrics(sharedTextPtr, first.linePtr,
+		lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
     }
     traces.Write();
 }

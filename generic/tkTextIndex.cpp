@@ -177,23 +177,6 @@ IsWordUnit(TkTextSegment *segPtr, int offset)
  * ----------------------------------------------------------------------
  */
 
-/*
- * SaturateCount --
- *	A wide number from a script, saturated so that it fits an int and
- *	can still be negated.
- */
-static int
-SaturateCount(long long value)
-{
-    if (value > INT_MAX) {
-	return INT_MAX;
-    }
-    if (value < -INT_MAX) {
-	return -INT_MAX;
-    }
-    return (int) value;
-}
-
 /* The opposite of a count, INT_MIN included. */
 static int
 NegateCount(int count)
@@ -655,9 +638,27 @@ SetTextIndexFromAny(Tcl_Interp *interp, Tcl_Obj * /*objPtr*/) noexcept
 }
 
 /*
+ * TkTextIndexInWidget --
+ *	Whether the position lies in the widget's line range: on one of its
+ *	lines or at the start of its end line.
+ */
+bool
+TkTextIndexInWidget(const TkText *textPtr, const TkTextIndex *indexPtr)
+{
+    if (textPtr->start == nullptr && textPtr->end == nullptr) {
+	return true;
+    }
+    int line = TkBTreeLinesTo(textPtr, indexPtr->linePtr);
+    int numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
+    return line >= 0 && (line < numLines
+	    || (line == numLines && indexPtr->byteIndex == 0));
+}
+
+/*
  * TkTextNewIndexObj --
  *	A new object printing the index for the widget, with the index
- *	cached for that widget at the document's current epoch.
+ *	cached for that widget at the document's current epoch when it lies
+ *	in the widget's range.
  */
 Tcl_Obj *
 TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr)
@@ -666,8 +667,12 @@ TkTextNewIndexObj(TkText *textPtr, const TkTextIndex *indexPtr)
     int length = TkTextPrintIndex(textPtr, indexPtr, buffer);
     Tcl_Obj *objPtr = Tcl_NewStringObj(buffer, length);
 
-    /* Without a widget there is no document epoch to pin the cache to. */
-    if (textPtr != nullptr) {
+    /*
+     * Without a widget there is no document epoch to pin the cache to. A
+     * position outside the range prints as a line the widget would read
+     * as one of its own, so only a parse may give the object its value.
+     */
+    if (textPtr != nullptr && TkTextIndexInWidget(textPtr, indexPtr)) {
 	SetCachedIndex(objPtr, indexPtr, textPtr,
 		textPtr->sharedTextPtr->stateEpoch);
     }
@@ -832,7 +837,7 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 	return nullptr;
     }
 
-    int count = SaturateCount(wide);
+    int count = TkTextClampInt(wide);
     const char *unit, *unitEnd;
     TextMode mode = ParseMode(SkipSpace(end), UnitWordEnd, &unit, &unitEnd);
     std::size_t length = unitEnd - unit;
@@ -870,7 +875,7 @@ ForwBack(TkText *textPtr, const char *string, TkTextIndex *indexPtr)
 		lineIndex = 0;
 	    }
 	    TkTextMakeByteIndex(indexPtr->tree, textPtr,
-		    SaturateCount(lineIndex), indexPtr->byteIndex, indexPtr);
+		    TkTextClampInt(lineIndex), indexPtr->byteIndex, indexPtr);
 	}
     } else {
 	return nullptr;
@@ -1113,8 +1118,8 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
 	if (end == yStart) {
 	    return nullptr;
 	}
-	TkTextPixelIndex(textPtr, SaturateCount(x), SaturateCount(y), indexPtr,
-		nullptr);
+	TkTextPixelIndex(textPtr, TkTextClampInt(x), TkTextClampInt(y),
+		indexPtr, nullptr);
 	return end;
     }
 
@@ -1137,10 +1142,10 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
 	    if (end == charStart) {
 		return nullptr;
 	    }
-	    charIndex = SaturateCount(wide);
+	    charIndex = TkTextClampInt(wide);
 	}
 	TkTextMakeCharIndex(tree, textPtr,
-		(lineNum < 1) ? -1 : SaturateCount(lineNum - 1), charIndex,
+		(lineNum < 1) ? -1 : TkTextClampInt(lineNum - 1), charIndex,
 		indexPtr);
 	*canCachePtr = 1;
 	return end;

@@ -401,7 +401,7 @@ TabStopLocation(const TkText *textPtr, const TkTextTabArray *tabArrayPtr,
 	int i, TkTextTabAlign *alignPtr)
 {
     if (NoTabStops(tabArrayPtr)) {
-	*alignPtr = LEFT;
+	*alignPtr = TEXT_TAB_LEFT;
 	return TkTextClampInt(static_cast<long long>(TkTextDefaultTabWidth(textPtr))
 		* (static_cast<long long>(i) + 1));
     }
@@ -485,16 +485,16 @@ NextTabStop(const TkText *textPtr, const TkTextTabArray *tabArrayPtr,
 
     long long tabSize = 0;
     switch (align) {
-    case CENTER:
+    case TEXT_TAB_CENTER:
 	if (static_cast<long long>(maxX) - stop
 		< static_cast<long long>(stop) - x) {
 	    tabSize = 2LL * stop - x - maxX;
 	}
 	break;
-    case RIGHT:
+    case TEXT_TAB_RIGHT:
 	break;
-    case LEFT:
-    case NUMERIC:
+    case TEXT_TAB_LEFT:
+    case TEXT_TAB_NUMERIC:
 	tabSize = std::max(0LL, static_cast<long long>(stop) - x);
 	break;
     }
@@ -586,22 +586,23 @@ AdjustForTab(TkText *textPtr, const TkTextTabArray *tabArrayPtr, int index,
 	for (TkTextDispChunk *c = nextPtr; c != nullptr; c = c->nextPtr) {
 	    width += c->width;
 	}
-	int pointX = (align == NUMERIC) ? NumericPoint(chunkPtr) : INT_MIN;
+	int pointX = (align == TEXT_TAB_NUMERIC) ? NumericPoint(chunkPtr)
+		: INT_MIN;
 	switch (align) {
-	case LEFT:
+	case TEXT_TAB_LEFT:
 	    desired = stop;
 	    break;
-	case CENTER:
+	case TEXT_TAB_CENTER:
 	    desired = stop - width / 2;
 	    break;
-	case NUMERIC:
+	case TEXT_TAB_NUMERIC:
 	    if (pointX != INT_MIN) {
 		desired = static_cast<long long>(stop) - (pointX - x);
 		break;
 	    }
 	    desired = stop - width;
 	    break;
-	case RIGHT:
+	case TEXT_TAB_RIGHT:
 	default:
 	    desired = stop - width;
 	    break;
@@ -679,7 +680,7 @@ ElideToggle(const TkText *textPtr, TkTextElideInfo *infoPtr,
 static void
 ZeroLineHeight(TkText *textPtr, TkTextLine *linePtr)
 {
-    LineClientData &data = linePtr->pixels[textPtr->pixelReference];
+    LineClientData &data = linePtr->clientData[textPtr->pixelReference];
 
     data.epoch = textPtr->dInfoPtr->lineMetricUpdateEpoch;
     if (data.height != 0) {

@@ -240,8 +240,7 @@ TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr)
 		continue;
 	    }
 	    if (tagPtr->affectsDisplay) {
-		TkTextRedrawTag(sharedTextPtr, nullptr, nullptr, nullptr,
-			tagPtr, 1);
+		TkTextRedrawTag(sharedTextPtr, nullptr, nullptr, tagPtr, 1);
 	    }
 	    Tcl_HashEntry *hPtr = Tcl_FindHashEntry(&sharedTextPtr->tagTable,
 		    tagPtr->name);
@@ -342,12 +341,9 @@ ClearLexerData(TkSharedText *sharedTextPtr)
     TkTextMakeByteIndex(tree, nullptr, 0, 0, &first);
     TkTextMakeByteIndex(tree, nullptr, TkBTreeNumLines(tree, nullptr), 0,
 	    &last);
-    TkTextChanged(sharedTextPtr, nullptr, &first, &last);
-    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
-	    peerPtr = peerPtr->next) {
-	TkTextInvalidateLineMetrics(sharedTextPtr, peerPtr, nullptr, 0,
-		TK_TEXT_INVALIDATE_ONLY);
-    }
+    TkTextChanged(sharedTextPtr, &first, &last);
+    TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+	    TK_TEXT_INVALIDATE_ONLY);
 }
 
 /*
@@ -400,66 +396,6 @@ CreateLexer(TkText *textPtr, Tcl_Interp *interp,
  * ----------------------------------------------------------------------
  */
 
-/* Append the table's entries: "a", "a or b", "a, b, or c". */
-static void
-AppendChoices(Tcl_Obj *objPtr, const char *const *table)
-{
-    int count = 0;
-    while (table[count] != nullptr) {
-	count++;
-    }
-    for (int i = 0; i < count; i++) {
-	if (i > 0) {
-	    if (i == count - 1) {
-		Tcl_AppendToObj(objPtr, (count == 2) ? " or " : ", or ", -1);
-	    } else {
-		Tcl_AppendToObj(objPtr, ", ", -1);
-	    }
-	}
-	Tcl_AppendToObj(objPtr, table[i], -1);
-    }
-}
-
-/*
- * TkTextGetTableIndex --
- *	Look string up in a NULL-terminated table: an exact entry, or with
- *	abbreviations allowed (flags without TCL_EXACT) the one entry it
- *	begins. Otherwise a "bad" or "ambiguous" message naming label and
- *	every entry, and TCL_ERROR.
- */
-
-static int
-TkTextGetTableIndex(Tcl_Interp *interp, const char *string,
-	const char *const *table, const char *label, int flags, int *indexPtr)
-{
-    std::size_t length = strlen(string);
-    int numMatches = 0, match = -1;
-
-    for (int i = 0; table[i] != nullptr; i++) {
-	if (strcmp(table[i], string) == 0) {
-	    *indexPtr = i;
-	    return TCL_OK;
-	}
-	if (strncmp(table[i], string, length) == 0) {
-	    numMatches++;
-	    match = i;
-	}
-    }
-    bool abbrev = !(flags & TCL_EXACT);
-    if (abbrev && numMatches == 1 && length > 0) {
-	*indexPtr = match;
-	return TCL_OK;
-    }
-    if (interp != nullptr) {
-	Tcl_Obj *resultPtr = Tcl_ObjPrintf("%s %s \"%s\": must be ",
-		(abbrev && numMatches > 1) ? "ambiguous" : "bad", label,
-		string);
-	AppendChoices(resultPtr, table);
-	Tcl_SetObjResult(interp, resultPtr);
-    }
-    return TCL_ERROR;
-}
-
 /*
  * ----------------------------------------------------------------------
  * The lexer subcommand.
@@ -488,7 +424,8 @@ InvalidateWholeDocument(TkSharedText *sharedTextPtr)
 /*
  * LexerBracematchCmd --
  *	"lexer bracematch index": the index of the brace matching the one at
- *	index, counting only braces of the same style; empty if none.
+ *	index, counting only braces of the same style; empty if none or if
+ *	it lies outside the widget's line range.
  */
 
 static int
@@ -535,7 +472,9 @@ LexerBracematchCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	if (c == brace) {
 	    depth++;
 	} else if (c == partner && --depth == 0) {
-	    Tcl_SetObjResult(interp, TkTextNewIndexObj(textPtr, &index));
+	    if (TkTextIndexInWidget(textPtr, &index)) {
+		Tcl_SetObjResult(interp, TkTextNewIndexObj(textPtr, &index));
+	    }
 	    break;
 	}
     }
@@ -600,7 +539,8 @@ TkTextLexerConfigure(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     int style;
     if (lexerPtr->braceStyle != nullptr
-	    && TkTextGetTableIndex(interp, lexerPtr->braceStyle,
+	    && Tcl_GetIndexFromObj(interp, TkTextObjRef(Tcl_NewStringObj(
+		    lexerPtr->braceStyle, -1)).get(),
 		    lexerPtr->typePtr->styleNames, "style", 0, &style)
 		    != TCL_OK) {
 	TkTextObjRef errorPtr(Tcl_GetObjResult(interp));
@@ -756,23 +696,25 @@ LexerSetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	return TCL_OK;
     }
 
-    const TkTextLexerType *typePtr = TkTextGetLexerTypes(textPtr->interp);
-    while (typePtr != nullptr && strcmp(typePtr->name, name) != 0) {
-	typePtr = typePtr->nextPtr;
+    std::vector<const TkTextLexerType *> types;
+    std::vector<const char *> names;
+    for (const TkTextLexerType *typePtr = TkTextGetLexerTypes(
+	    textPtr->interp); typePtr != nullptr; typePtr = typePtr->nextPtr) {
+	types.push_back(typePtr);
+	names.push_back(typePtr->name);
     }
-    if (typePtr == nullptr) {
-	std::vector<const char *> names;
-	for (typePtr = TkTextGetLexerTypes(textPtr->interp);
-		typePtr != nullptr; typePtr = typePtr->nextPtr) {
-	    names.push_back(typePtr->name);
-	}
-	names.push_back(nullptr);
-	Tcl_Obj *resultPtr = Tcl_ObjPrintf("unknown lexer \"%s\": must be ",
-		name);
-	AppendChoices(resultPtr, names.data());
-	Tcl_SetObjResult(interp, resultPtr);
+    names.push_back(nullptr);
+    /* A copy of the name: Tcl keeps the table's address in the object. */
+    int which;
+    if (Tcl_GetIndexFromObj(interp, TkTextObjRef(Tcl_NewStringObj(name,
+	    -1)).get(), names.data(), "lexer", TCL_EXACT, &which) != TCL_OK) {
+	/* Tcl's "bad lexer ..." reads "unknown lexer ..." here. */
+	TkTextObjRef messagePtr(Tcl_ObjPrintf("unknown%s",
+		Tcl_GetStringResult(interp) + strlen("bad")));
+	Tcl_SetObjResult(interp, messagePtr.get());
 	return TCL_ERROR;
     }
+    const TkTextLexerType *typePtr = types[which];
 
     if (oldPtr != nullptr) {
 	TkTextFreeLexer(textPtr, oldPtr);

@@ -2,119 +2,1197 @@
  * tkTextMargin.cpp --
  *
  *	The six margins beside the text: line numbers, the fold margin and
- *	four symbol margins. A widget has no margin records yet; its margin
- *	fields stay NULL and every margin is zero wide.
+ *	four symbol margins that show line markers. Each widget owns its six
+ *	margin records; marginOrder holds them in display order and the two
+ *	side lists (leftMarginPtr, rightMarginPtr, linked by nextPtr) are
+ *	always rebuilt from it. A margin's width is computed by the layout
+ *	and lies in [0, MAX_MARGIN_WIDTH]; its x is set by the layout only.
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include "orloInt.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+
+/* No margin is wider: widths are user pixel values and marker sizes, and
+ * X coordinates are 16-bit. */
+constexpr long long MAX_MARGIN_WIDTH = 32767;
+
+/* The fold margin's box is this many pixels square. */
+constexpr int FOLD_BOX_SIZE = 9;
+
+/* Kinds of margin, the index into marginByKind. */
+enum : int {
+    MARGIN_NUMBER = 0, MARGIN_FOLD = 1, MARGIN_MARKER1 = 2
+};
+
+/* Change-mask bits of the margin options. */
+enum : int {
+    MARGIN_GEOMETRY = 0x01,	/* Widths or sides: relayout. */
+    MARGIN_REDRAW = 0x02,	/* Draw every margin again. */
+    MARGIN_ACTIVE_LINE = 0x04,	/* The active line may have moved. */
+    MARGIN_GCS = 0x10,		/* The GCs must be made again. */
+    MARGIN_BACKGROUND = 0x20	/* A background colour; drawn again. */
+};
+
+/* Values of -side. */
+enum : int { MARGIN_SIDE_LEFT = 0, MARGIN_SIDE_RIGHT = 1 };
+
+/* Symbols of the fold margin; 0 is none. The display compares them for
+ * equality only. */
+enum : int {
+    FOLD_TOP_FOLDED = 1,	/* Box with plus. */
+    FOLD_NESTED_FOLDED = 2,	/* Full line, box with plus. */
+    FOLD_TOP_OPEN = 3,		/* Line from the middle down, box with
+				 * minus. */
+    FOLD_NESTED_OPEN = 4,	/* Full line, box with minus. */
+    FOLD_BODY = 5,		/* Full line. */
+    FOLD_NESTED_END = 6,	/* Full line and a tick. */
+    FOLD_TOP_END = 7		/* Line from the top to the middle and a
+				 * tick. */
+};
+
+typedef void TkTextMarginDrawProc(TkText *textPtr, TkTextMargin *marginPtr,
+	TkTextLine *linePtr, Drawable drawable, int height, int baseline,
+	int dlineFlags);
+typedef void TkTextMarginWidthProc(TkText *textPtr, TkTextMargin *marginPtr);
+
+/* One margin of a widget. */
+struct TkTextMargin {
+    const char *name;		/* "number", "fold", "marker1".."marker4". */
+    Tk_OptionTable optionTable;
+    int x;			/* Left edge in window coordinates, set by the
+				 * layout and kept while hidden. */
+    TkTextMargin *nextPtr;	/* Next margin on the same side. */
+    GC activeFgGC;		/* For -activeforeground, or None. */
+    GC fgGC;			/* For -foreground, or None before the
+				 * first configuration. */
+    int width;			/* Pixels, 0..MAX_MARGIN_WIDTH. */
+    int markerMask;		/* Symbol margin k: 0x10000 << (k - 1), the
+				 * per-line marker bit; 0 otherwise. */
+    int markerIndex;		/* Symbol margin k: k - 1; -1 otherwise. */
+    TkTextMarginDrawProc *drawProc;	/* Draws one line's cell. */
+    TkTextMarginWidthProc *widthProc;	/* Computes width. */
+    XColor *activeFgColor;	/* -activeforeground, or NULL. */
+    XColor *activeBgColor;	/* -activebackground, or NULL. */
+    TkTextLine *activeLinePtr;	/* -activeline, or NULL. */
+    XColor *fgColor;		/* -foreground. */
+    XColor *bgColor;		/* -background. */
+    XColor *leftEdgeColor;	/* -leftedge, or NULL. */
+    XColor *rightEdgeColor;	/* -rightedge, or NULL. */
+    int justify;		/* -justify: Tk_Justify. */
+    int padX;			/* -padx, never negative. */
+    int side;			/* -side: MARGIN_SIDE_LEFT or _RIGHT. */
+    int visible;		/* -visible. */
+    Tcl_Obj *widthPtr;		/* -width as given; NULL: automatic. */
+    int widthOption;		/* -width in pixels; negative n: -n
+				 * characters. */
+    TkText *textPtr;		/* The widget that owns the margin. */
+    Tk_Font gcFont;		/* The font the GCs were made with. */
+};
+
+static const char *const marginNames[] = {
+    "number", "fold", "marker1", "marker2", "marker3", "marker4", nullptr
+};
+static_assert(sizeof(marginNames) / sizeof(marginNames[0])
+	== TEXT_NUM_MARGINS + 1, "marginNames lists every margin");
+
+static const char *const sideStrings[] = {"left", "right", nullptr};
+
+static int ActiveLineSetProc(ClientData clientData, Tcl_Interp *interp,
+	Tk_Window tkwin, Tcl_Obj **valuePtr, char *widgRec, int internalOffset,
+	char *saveInternalPtr, int flags) noexcept;
+static Tcl_Obj *ActiveLineGetProc(ClientData clientData, Tk_Window tkwin,
+	char *widgRec, int internalOffset) noexcept;
+static void ActiveLineRestoreProc(ClientData clientData, Tk_Window tkwin,
+	char *internalPtr, char *saveInternalPtr) noexcept;
+
+static const Tk_ObjCustomOption activeLineOption = {
+    "line",			/* name */
+    ActiveLineSetProc,		/* setProc */
+    ActiveLineGetProc,		/* getProc */
+    ActiveLineRestoreProc,	/* restoreProc */
+    nullptr,			/* freeProc */
+    nullptr			/* clientData */
+};
+
+static const Tk_OptionSpec marginOptionSpecs[] = {
+    {TK_OPTION_COLOR, "-activebackground", "activeBackground", "Background",
+	nullptr, -1, offsetof(TkTextMargin, activeBgColor), TK_OPTION_NULL_OK,
+	nullptr, MARGIN_REDRAW | MARGIN_BACKGROUND},
+    {TK_OPTION_COLOR, "-activeforeground", "activeForeground", "Foreground",
+	nullptr, -1, offsetof(TkTextMargin, activeFgColor), TK_OPTION_NULL_OK,
+	nullptr, MARGIN_REDRAW | MARGIN_GCS},
+    {TK_OPTION_CUSTOM, "-activeline", nullptr, nullptr, nullptr, -1,
+	offsetof(TkTextMargin, activeLinePtr), TK_OPTION_NULL_OK,
+	&activeLineOption, MARGIN_ACTIVE_LINE},
+    {TK_OPTION_COLOR, "-background", "background", "Background", "gray90",
+	-1, offsetof(TkTextMargin, bgColor), 0, nullptr,
+	MARGIN_REDRAW | MARGIN_BACKGROUND},
+    {TK_OPTION_COLOR, "-foreground", "foreground", "Foreground", "black", -1,
+	offsetof(TkTextMargin, fgColor), 0, nullptr,
+	MARGIN_REDRAW | MARGIN_GCS},
+    {TK_OPTION_JUSTIFY, "-justify", nullptr, nullptr, "right", -1,
+	offsetof(TkTextMargin, justify), 0, nullptr, MARGIN_REDRAW},
+    {TK_OPTION_COLOR, "-leftedge", "background", "Background", nullptr, -1,
+	offsetof(TkTextMargin, leftEdgeColor), TK_OPTION_NULL_OK, nullptr,
+	MARGIN_REDRAW},
+    {TK_OPTION_PIXELS, "-padx", nullptr, nullptr, "3", -1,
+	offsetof(TkTextMargin, padX), 0, nullptr, MARGIN_GEOMETRY},
+    {TK_OPTION_COLOR, "-rightedge", "background", "Background", nullptr, -1,
+	offsetof(TkTextMargin, rightEdgeColor), TK_OPTION_NULL_OK, nullptr,
+	MARGIN_REDRAW},
+    {TK_OPTION_STRING_TABLE, "-side", nullptr, nullptr, "left", -1,
+	offsetof(TkTextMargin, side), 0, sideStrings, MARGIN_GEOMETRY},
+    {TK_OPTION_BOOLEAN, "-visible", nullptr, nullptr, "0", -1,
+	offsetof(TkTextMargin, visible), 0, nullptr, MARGIN_GEOMETRY},
+    {TK_OPTION_PIXELS, "-width", nullptr, nullptr, nullptr,
+	offsetof(TkTextMargin, widthPtr), offsetof(TkTextMargin, widthOption),
+	TK_OPTION_NULL_OK, nullptr, MARGIN_GEOMETRY},
+    {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, -1, -1, 0, nullptr,
+	0}
+};
+
 /*
- * TkTextCreateMargins --
- *	Give a new widget its margins. Changes: the margin fields (cleared).
+ * ----------------------------------------------------------------------
+ * The -activeline option: a document line number counted from 1.
+ * ----------------------------------------------------------------------
+ */
+
+/* The line a -activeline number names, or NULL: one past the last line
+ * is the last line, any other number outside the document none. */
+static TkTextLine *
+ActiveLineFromNumber(TkText *textPtr, Tcl_WideInt number)
+{
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+    int numLines = TkBTreeNumLines(tree, nullptr);
+    if (number == static_cast<Tcl_WideInt>(numLines) + 1) {
+	number = numLines;
+    }
+    if (number < 1 || number > numLines) {
+	return nullptr;
+    }
+    return TkBTreeFindLine(tree, nullptr, static_cast<int>(number - 1));
+}
+
+/* Tk_ObjCustomOption setProc of -activeline: parse the number into the
+ * line slot, keeping the old pointer for a restore. */
+static int
+ActiveLineSetProc(ClientData /*clientData*/, Tcl_Interp *interp,
+	Tk_Window /*tkwin*/, Tcl_Obj **valuePtr, char *widgRec,
+	int internalOffset, char *saveInternalPtr, int flags) noexcept
+{
+    TkTextMargin *marginPtr = reinterpret_cast<TkTextMargin *>(widgRec);
+    TkTextLine *linePtr = nullptr;
+    int length;
+
+    Tcl_GetStringFromObj(*valuePtr, &length);
+    if (length == 0 && (flags & TK_OPTION_NULL_OK)) {
+	*valuePtr = nullptr;
+    } else {
+	Tcl_WideInt number;
+	if (Tcl_GetWideIntFromObj(interp, *valuePtr, &number) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	linePtr = ActiveLineFromNumber(marginPtr->textPtr, number);
+    }
+    TkTextLine **slotPtr = reinterpret_cast<TkTextLine **>(widgRec
+	    + internalOffset);
+    *reinterpret_cast<TkTextLine **>(saveInternalPtr) = *slotPtr;
+    *slotPtr = linePtr;
+    return TCL_OK;
+}
+
+/* Tk_ObjCustomOption getProc of -activeline: the document line number
+ * plus 1, or an empty value. */
+static Tcl_Obj *
+ActiveLineGetProc(ClientData /*clientData*/, Tk_Window /*tkwin*/,
+	char *widgRec, int internalOffset) noexcept
+{
+    TkTextLine *linePtr = *reinterpret_cast<TkTextLine **>(widgRec
+	    + internalOffset);
+    if (linePtr == nullptr) {
+	return Tcl_NewObj();
+    }
+    return Tcl_NewIntObj(TkBTreeLinesTo(nullptr, linePtr) + 1);
+}
+
+/* Tk_ObjCustomOption restoreProc of -activeline: put the old line
+ * back. */
+static void
+ActiveLineRestoreProc(ClientData /*clientData*/, Tk_Window /*tkwin*/,
+	char *internalPtr, char *saveInternalPtr) noexcept
+{
+    *reinterpret_cast<TkTextLine **>(internalPtr)
+	    = *reinterpret_cast<TkTextLine **>(saveInternalPtr);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Widths.
+ * ----------------------------------------------------------------------
+ */
+
+/* Set the margin's width: -width when given (pixels, or characters when
+ * negative, then with the paddings), else content pixels and the
+ * paddings; all in 64 bits, clamped to [0, MAX_MARGIN_WIDTH]. */
+static void
+SetMarginWidth(TkText *textPtr, TkTextMargin *marginPtr, long long content)
+{
+    long long pad = 2 * static_cast<long long>(marginPtr->padX);
+    long long width;
+    if (marginPtr->widthPtr != nullptr) {
+	long long option = marginPtr->widthOption;
+	width = (option >= 0) ? option : -option * textPtr->charWidth + pad;
+    } else {
+	width = content + pad;
+    }
+    marginPtr->width = static_cast<int>(std::clamp(width, 0LL,
+	    MAX_MARGIN_WIDTH));
+}
+
+/* The number of decimal digits of n, at least 1. */
+static int
+NumDigits(long long n)
+{
+    int digits = 1;
+    while (n >= 10) {
+	n /= 10;
+	digits++;
+    }
+    return digits;
+}
+
+/* widthProc of the number margin: the digits of the line count of the
+ * numbering mode. */
+static void
+NumberMarginWidth(TkText *textPtr, TkTextMargin *marginPtr)
+{
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+    int numLines = (textPtr->lineNumberMode == 0)
+	    ? TkBTreeNumLines(tree, nullptr) : TkBTreeNumLines(tree, textPtr);
+    SetMarginWidth(textPtr, marginPtr,
+	    static_cast<long long>(NumDigits(numLines)) * textPtr->charWidth);
+}
+
+/* widthProc of the fold margin: room for the box. */
+static void
+FoldMarginWidth(TkText *textPtr, TkTextMargin *marginPtr)
+{
+    SetMarginWidth(textPtr, marginPtr, FOLD_BOX_SIZE);
+}
+
+/* widthProc of a symbol margin: the widest marker. */
+static void
+MarkerMarginWidth(TkText *textPtr, TkTextMargin *marginPtr)
+{
+    SetMarginWidth(textPtr, marginPtr, TkTextMaxMarkerWidth(textPtr));
+}
+
+/*
+ * TkTextMaxMarkerWidth --
+ *	The width of the widget's widest marker: its image, else its bitmap,
+ *	else its text. Changes: maxMarkerWidth, the cache used while it is
+ *	above 0.
+ */
+
+int
+TkTextMaxMarkerWidth(TkText *textPtr)
+{
+    if (textPtr->maxMarkerWidth > 0) {
+	return textPtr->maxMarkerWidth;
+    }
+    int maxWidth = 0;
+    Tcl_HashSearch search;
+    for (Tcl_HashEntry *hPtr = Tcl_FirstHashEntry(&textPtr->markerTable,
+	    &search); hPtr != nullptr; hPtr = Tcl_NextHashEntry(&search)) {
+	TkTextLineMarker *markerPtr = static_cast<TkTextLineMarker *>(
+		Tcl_GetHashValue(hPtr));
+	maxWidth = std::max(maxWidth,
+		TkTextLineMarkerWidth(textPtr, markerPtr));
+    }
+    maxWidth = static_cast<int>(std::min<long long>(maxWidth,
+	    MAX_MARGIN_WIDTH));
+    textPtr->maxMarkerWidth = maxWidth;
+    return maxWidth;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Drawing.
+ * ----------------------------------------------------------------------
+ */
+
+/* The GC for a margin's text or lines: the active one when wanted and
+ * present. */
+static GC
+MarginGC(TkTextMargin *marginPtr, bool active)
+{
+    return (active && marginPtr->activeFgGC != None) ? marginPtr->activeFgGC
+	    : marginPtr->fgGC;
+}
+
+/* The left edge of content w pixels wide in the margin's cell, by its
+ * -justify. */
+static int
+JustifiedX(TkTextMargin *marginPtr, int w)
+{
+    long long x = marginPtr->x, width = marginPtr->width;
+    switch (marginPtr->justify) {
+    case TK_JUSTIFY_LEFT:
+	return TkTextClampInt(x + marginPtr->padX);
+    case TK_JUSTIFY_RIGHT:
+	return TkTextClampInt(x + width - marginPtr->padX - w);
+    case TK_JUSTIFY_CENTER:
+	return TkTextClampInt(x + (width - w) / 2);
+    default:
+	return 0;
+    }
+}
+
+/* drawProc of the number margin: the line's number on its first display
+ * line. */
+static void
+NumberMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
+	TkTextLine *linePtr, Drawable drawable, int /*height*/, int baseline,
+	int dlineFlags)
+{
+    if (!(dlineFlags & LINE_START)) {
+	return;
+    }
+    int number = 0;
+    if (textPtr->lineNumberMode == 0) {
+	number = TkBTreeLinesTo(nullptr, linePtr) + 1;
+    } else if (textPtr->lineNumberMode == 1) {
+	number = TkBTreeLinesTo(textPtr, linePtr) + 1;
+    }
+    char digits[TCL_INTEGER_SPACE];
+    int length = snprintf(digits, sizeof(digits), "%d", number);
+    int textWidth = Tk_TextWidth(textPtr->tkfont, digits, length);
+    Tk_DrawChars(textPtr->display, drawable,
+	    MarginGC(marginPtr, linePtr == marginPtr->activeLinePtr),
+	    textPtr->tkfont, digits, length, JustifiedX(marginPtr, textWidth),
+	    baseline);
+}
+
+/*
+ * TkTextMarginFoldSymbols --
+ *	The fold symbol the fold margin shows for a display line of linePtr
+ *	with the display-line flags given; 0: none.
+ */
+
+int
+TkTextMarginFoldSymbols(TkText *textPtr, TkTextLine *linePtr,
+	int dlineFlags)
+{
+    int level = TkTextLineGetFoldLevel(linePtr);
+    bool header = TkTextLineIsFoldHeader(linePtr) != 0;
+    TkTextLine *nextPtr = TkBTreeNextLine(nullptr, linePtr);
+    int next = (nextPtr == nullptr) ? 0 : TkTextLineGetFoldLevel(nextPtr);
+    bool folded = TkTextLineIsFolded(textPtr, linePtr) != 0;
+    bool start = (dlineFlags & LINE_START) != 0;
+
+    if (header) {
+	if (start) {
+	    if (folded) {
+		return (level == 0) ? FOLD_TOP_FOLDED : FOLD_NESTED_FOLDED;
+	    }
+	    return (level == 0) ? FOLD_TOP_OPEN : FOLD_NESTED_OPEN;
+	}
+	return (level > 0 || !folded) ? FOLD_BODY : 0;
+    }
+    if (level == 0) {
+	return 0;
+    }
+    if (next >= level) {
+	return FOLD_BODY;
+    }
+    return (next > 0) ? FOLD_NESTED_END : FOLD_TOP_END;
+}
+
+/* A filled rectangle, skipped when empty. */
+static void
+FillRect(Display *display, Drawable drawable, GC gc, int x, int y,
+	int width, int height)
+{
+    if (width > 0 && height > 0) {
+	XFillRectangle(display, drawable, gc, x, y,
+		static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+}
+
+/* drawProc of the fold margin: the line's fold symbol, in the active
+ * colour inside the highlighted block. */
+static void
+FoldMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
+	TkTextLine *linePtr, Drawable drawable, int height, int /*baseline*/,
+	int dlineFlags)
+{
+    int symbol = TkTextMarginFoldSymbols(textPtr, linePtr, dlineFlags);
+    if (symbol == 0) {
+	return;
+    }
+    Display *display = textPtr->display;
+    bool highlighted = textPtr->pixelReference >= 0
+	    && (linePtr->clientData[textPtr->pixelReference].flags
+	    & LINE_FOLD_HIGHLIGHT);
+    GC gc = MarginGC(marginPtr, highlighted);
+    int x = marginPtr->x, w = marginPtr->width;
+    int cx = x + (w - 1) / 2, cy = (height - 1) / 2;
+    int bx = x + (w - FOLD_BOX_SIZE) / 2, by = (height - FOLD_BOX_SIZE) / 2;
+
+    switch (symbol) {
+    case FOLD_NESTED_FOLDED:
+    case FOLD_NESTED_OPEN:
+    case FOLD_BODY:
+    case FOLD_NESTED_END:
+	FillRect(display, drawable, gc, cx, 0, 1, height);
+	break;
+    case FOLD_TOP_OPEN:
+	FillRect(display, drawable, gc, cx, cy, 1, height - cy);
+	break;
+    case FOLD_TOP_END:
+	FillRect(display, drawable, gc, cx, 0, 1, cy + 1);
+	break;
+    default:
+	break;
+    }
+    if (symbol == FOLD_NESTED_END || symbol == FOLD_TOP_END) {
+	FillRect(display, drawable, gc, cx, cy, bx + FOLD_BOX_SIZE - cx, 1);
+    }
+    if (symbol == FOLD_BODY || symbol == FOLD_NESTED_END
+	    || symbol == FOLD_TOP_END) {
+	return;
+    }
+
+    /* The box covers the lines drawn through it. */
+    FillRect(display, drawable, Tk_3DBorderGC(textPtr->tkwin,
+	    textPtr->border, TK_3D_FLAT_GC), bx + 1, by + 1,
+	    FOLD_BOX_SIZE - 1, FOLD_BOX_SIZE - 1);
+    XDrawRectangle(display, drawable, gc, bx, by, FOLD_BOX_SIZE - 1,
+	    FOLD_BOX_SIZE - 1);
+    FillRect(display, drawable, gc, bx + 2, cy, 5, 1);
+    if (symbol == FOLD_TOP_FOLDED || symbol == FOLD_NESTED_FOLDED) {
+	FillRect(display, drawable, gc, cx, by + 2, 1, 5);
+    }
+}
+
+/* drawProc of a symbol margin: the marker the widget places on the line,
+ * on its first display line. */
+static void
+MarkerMarginDraw(TkText *textPtr, TkTextMargin *marginPtr,
+	TkTextLine *linePtr, Drawable drawable, int height, int baseline,
+	int dlineFlags)
+{
+    if (!(dlineFlags & LINE_START) || textPtr->pixelReference < 0
+	    || !(linePtr->clientData[textPtr->pixelReference].flags
+	    & marginPtr->markerMask)) {
+	return;
+    }
+    TkTextLineMarker *markerPtr = TkTextLineMarkerAt(textPtr,
+	    marginPtr->markerIndex, linePtr);
+    TEXT_ASSERT(markerPtr != nullptr);
+    TkTextDrawLineMarker(textPtr, markerPtr, linePtr, drawable,
+	    MarginGC(marginPtr, linePtr == marginPtr->activeLinePtr),
+	    marginPtr->justify, marginPtr->padX, marginPtr->x,
+	    marginPtr->width, height, baseline);
+}
+
+/*
+ * TkTextMarginShown --
+ *	Whether the margin exists, is visible and has width; its x and width
+ *	go to the pointers that are not NULL.
+ */
+
+int
+TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin *marginPtr, int *xPtr,
+	int *widthPtr)
+{
+    if (marginPtr == nullptr || !marginPtr->visible || marginPtr->width <= 0) {
+	return 0;
+    }
+    if (xPtr != nullptr) {
+	*xPtr = marginPtr->x;
+    }
+    if (widthPtr != nullptr) {
+	*widthPtr = marginPtr->width;
+    }
+    return 1;
+}
+
+/* The background of a margin beside a line: the active one for the
+ * margin's active line, when it has one. */
+static XColor *
+MarginBackground(TkTextMargin *marginPtr, TkTextLine *linePtr)
+{
+    return (linePtr == marginPtr->activeLinePtr
+	    && marginPtr->activeBgColor != nullptr)
+	    ? marginPtr->activeBgColor : marginPtr->bgColor;
+}
+
+/*
+ * TkTextDrawLineMargins --
+ *	Draw every shown margin of one display line of linePtr into pixmap
+ *	(the line's top at row 0, as wide as the window) and copy the sides
+ *	named by copySides (MARGINS_COPY_LEFT, _RIGHT) to the window at y,
+ *	inside the text area's rows. The margins of a side lie side by side:
+ *	neighbours of one background are filled at once, and each side is
+ *	copied at once.
  */
 
 void
+TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
+	Drawable pixmap, GC copyGC, int y, int height, int baseline,
+	int dlineFlags, int copySides)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    Display *display = textPtr->display;
+
+    int srcY = 0, windowY = y, copyHeight = height;
+    if (windowY < dInfoPtr->y) {
+	srcY = dInfoPtr->y - windowY;
+	copyHeight -= srcY;
+	windowY = dInfoPtr->y;
+    }
+    copyHeight = std::min(copyHeight, dInfoPtr->maxY - windowY);
+
+    for (int side = 0; side < 2; side++) {
+	TkTextMargin *headPtr = (side == 0) ? textPtr->leftMarginPtr
+		: textPtr->rightMarginPtr;
+	int left = INT_MAX, right = INT_MIN;
+	XColor *fillColor = nullptr;
+	int fillX = 0, fillEnd = 0;
+	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    int x, width;
+	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+		continue;
+	    }
+	    XColor *bgColor = MarginBackground(marginPtr, linePtr);
+	    if (bgColor != fillColor || x != fillEnd) {
+		if (fillColor != nullptr) {
+		    FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap),
+			    fillX, 0, fillEnd - fillX, height);
+		}
+		fillColor = bgColor;
+		fillX = x;
+	    }
+	    fillEnd = x + width;
+	    left = std::min(left, x);
+	    right = std::max(right, x + width);
+	}
+	if (fillColor == nullptr) {
+	    continue;
+	}
+	FillRect(display, pixmap, Tk_GCForColor(fillColor, pixmap), fillX, 0,
+		fillEnd - fillX, height);
+
+	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    int x, width;
+	    if (!TkTextMarginShown(textPtr, marginPtr, &x, &width)) {
+		continue;
+	    }
+	    if (marginPtr->leftEdgeColor != nullptr) {
+		FillRect(display, pixmap,
+			Tk_GCForColor(marginPtr->leftEdgeColor, pixmap), x, 0,
+			1, height);
+	    }
+	    if (marginPtr->rightEdgeColor != nullptr) {
+		FillRect(display, pixmap,
+			Tk_GCForColor(marginPtr->rightEdgeColor, pixmap),
+			x + width - 1, 0, 1, height);
+	    }
+	    marginPtr->drawProc(textPtr, marginPtr, linePtr, pixmap, height,
+		    baseline, dlineFlags);
+	}
+	int copySide = (side == 0) ? MARGINS_COPY_LEFT : MARGINS_COPY_RIGHT;
+	if (copyHeight > 0 && (copySides & copySide)) {
+	    XCopyArea(display, pixmap, Tk_WindowId(textPtr->tkwin), copyGC,
+		    left, srcY, static_cast<unsigned>(right - left),
+		    static_cast<unsigned>(copyHeight), left, windowY);
+	}
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Configuration and layout.
+ * ----------------------------------------------------------------------
+ */
+
+/* Rebuild the two side lists from marginOrder, in display order. */
+static void
+RebuildSideLists(TkText *textPtr)
+{
+    TkTextMargin **leftTailPtr = &textPtr->leftMarginPtr;
+    TkTextMargin **rightTailPtr = &textPtr->rightMarginPtr;
+
+    for (TkTextMargin *marginPtr : textPtr->marginOrder) {
+	if (marginPtr == nullptr) {
+	    continue;
+	}
+	TkTextMargin ***tailPtrPtr = (marginPtr->side == MARGIN_SIDE_RIGHT)
+		? &rightTailPtr : &leftTailPtr;
+	**tailPtrPtr = marginPtr;
+	*tailPtrPtr = &marginPtr->nextPtr;
+    }
+    *leftTailPtr = nullptr;
+    *rightTailPtr = nullptr;
+}
+
+/* Make the margin's GCs for its colours in the widget font. Changes:
+ * fgGC, activeFgGC, gcFont. */
+static void
+MakeMarginGCs(TkText *textPtr, TkTextMargin *marginPtr)
+{
+    Display *display = textPtr->display;
+    XGCValues gcValues;
+    unsigned long mask = GCForeground | GCFont | GCLineWidth;
+
+    if (marginPtr->activeFgGC != None) {
+	Tk_FreeGC(display, marginPtr->activeFgGC);
+	marginPtr->activeFgGC = None;
+    }
+    if (marginPtr->fgGC != None) {
+	Tk_FreeGC(display, marginPtr->fgGC);
+    }
+    gcValues.font = Tk_FontId(textPtr->tkfont);
+    gcValues.line_width = 1;
+    if (marginPtr->activeFgColor != nullptr) {
+	gcValues.foreground = marginPtr->activeFgColor->pixel;
+	marginPtr->activeFgGC = Tk_GetGC(textPtr->tkwin, mask, &gcValues);
+    }
+    gcValues.foreground = marginPtr->fgColor->pixel;
+    marginPtr->fgGC = Tk_GetGC(textPtr->tkwin, mask, &gcValues);
+    marginPtr->gcFont = textPtr->tkfont;
+}
+
+/*
+ * ConfigureMargin --
+ *	Apply option/value words to a margin (init: its first configuration)
+ *	and react to what changed: GCs, the count of automatic symbol
+ *	margins, relayout or redraw. On failure the margin keeps its
+ *	previous configuration and the interpreter holds Tk's message.
+ */
+
+static int
+ConfigureMargin(TkText *textPtr, TkTextMargin *marginPtr, int objc,
+	Tcl_Obj *const objv[], bool init)
+{
+    TkTextLine *oldActivePtr = marginPtr->activeLinePtr;
+    bool wasAuto = !init && marginPtr->widthPtr == nullptr;
+    Tk_SavedOptions savedOptions;
+    int mask = 0;
+
+    if (Tk_SetOptions(textPtr->interp, reinterpret_cast<char *>(marginPtr),
+	    marginPtr->optionTable, objc, objv, textPtr->tkwin, &savedOptions,
+	    &mask) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    Tk_FreeSavedOptions(&savedOptions);
+    marginPtr->padX = std::max(marginPtr->padX, 0);
+    if (init || marginPtr->gcFont != textPtr->tkfont) {
+	mask |= MARGIN_GCS;
+    }
+    if (mask & MARGIN_GCS) {
+	MakeMarginGCs(textPtr, marginPtr);
+    }
+    if (marginPtr->markerIndex >= 0) {
+	textPtr->numAutoMarkerMargins += (marginPtr->widthPtr == nullptr)
+		- wasAuto;
+    }
+
+    if (mask & MARGIN_GEOMETRY) {
+	RebuildSideLists(textPtr);
+	TkTextRelayoutMargins(textPtr);
+    } else if (mask & MARGIN_REDRAW) {
+	TkTextRedrawAllMargins(textPtr);
+    } else if ((mask & MARGIN_ACTIVE_LINE)
+	    && oldActivePtr != marginPtr->activeLinePtr) {
+	if (oldActivePtr != nullptr) {
+	    TkTextRedrawLineMargins(textPtr, oldActivePtr);
+	}
+	if (marginPtr->activeLinePtr != nullptr) {
+	    TkTextRedrawLineMargins(textPtr, marginPtr->activeLinePtr);
+	}
+    }
+    return TCL_OK;
+}
+
+/* Free one margin: its options, GCs and record. */
+static void
+FreeMargin(TkText *textPtr, TkTextMargin *marginPtr)
+{
+    Tk_FreeConfigOptions(reinterpret_cast<char *>(marginPtr),
+	    marginPtr->optionTable, textPtr->tkwin);
+    if (marginPtr->activeFgGC != None) {
+	Tk_FreeGC(textPtr->display, marginPtr->activeFgGC);
+    }
+    if (marginPtr->fgGC != None) {
+	Tk_FreeGC(textPtr->display, marginPtr->fgGC);
+    }
+    ckfree(reinterpret_cast<char *>(marginPtr));
+}
+
+/*
+ * TkTextCreateMargins --
+ *	Give a new widget its six margins, invisible, on the left, in kind
+ *	order. Only a bad value in the option database can make a margin
+ *	fail; then the margins made so far are freed and the interpreter
+ *	holds Tk's message. Changes: the margin fields of the widget.
+ */
+
+int
 TkTextCreateMargins(TkText *textPtr)
 {
-    for (int i = 0; i < TEXT_NUM_MARGINS; i++) {
-	textPtr->marginOrder[i] = nullptr;
-	textPtr->marginByKind[i] = nullptr;
-    }
-    textPtr->leftMarginPtr = textPtr->rightMarginPtr = nullptr;
+    static TkTextMarginDrawProc *const drawProcs[] = {
+	NumberMarginDraw, FoldMarginDraw
+    };
+    static TkTextMarginWidthProc *const widthProcs[] = {
+	NumberMarginWidth, FoldMarginWidth
+    };
+    Tcl_Interp *interp = textPtr->interp;
+
     textPtr->numAutoMarkerMargins = 0;
-    textPtr->maxMarkerWidth = 0;
+    textPtr->maxMarkerWidth = -1;
+    for (int kind = 0; kind < TEXT_NUM_MARGINS; kind++) {
+	TkTextMargin *marginPtr = reinterpret_cast<TkTextMargin *>(
+		ckalloc(sizeof(TkTextMargin)));
+	memset(marginPtr, 0, sizeof(TkTextMargin));
+	marginPtr->name = marginNames[kind];
+	marginPtr->textPtr = textPtr;
+	marginPtr->optionTable = Tk_CreateOptionTable(interp,
+		marginOptionSpecs);
+	marginPtr->markerIndex = -1;
+	if (kind >= MARGIN_MARKER1) {
+	    marginPtr->markerIndex = kind - MARGIN_MARKER1;
+	    marginPtr->markerMask = 0x10000 << marginPtr->markerIndex;
+	    marginPtr->drawProc = MarkerMarginDraw;
+	    marginPtr->widthProc = MarkerMarginWidth;
+	} else {
+	    marginPtr->drawProc = drawProcs[kind];
+	    marginPtr->widthProc = widthProcs[kind];
+	}
+	if (Tk_InitOptions(interp, reinterpret_cast<char *>(marginPtr),
+		marginPtr->optionTable, textPtr->tkwin) != TCL_OK) {
+	    FreeMargin(textPtr, marginPtr);
+	    TkTextFreeMargins(textPtr);
+	    return TCL_ERROR;
+	}
+	ConfigureMargin(textPtr, marginPtr, 0, nullptr, true);
+	marginPtr->widthProc(textPtr, marginPtr);
+	textPtr->marginOrder[kind] = textPtr->marginByKind[kind] = marginPtr;
+    }
+    RebuildSideLists(textPtr);
+    return TCL_OK;
 }
 
 /*
  * TkTextFreeMargins --
- *	Release the margins of a widget being destroyed.
+ *	Release the margins of a widget being destroyed; a widget whose
+ *	margins were never made has nothing to free.
  */
 
 void
 TkTextFreeMargins(TkText *textPtr)
 {
-    TkTextCreateMargins(textPtr);
+    for (int kind = 0; kind < TEXT_NUM_MARGINS; kind++) {
+	if (textPtr->marginByKind[kind] != nullptr) {
+	    FreeMargin(textPtr, textPtr->marginByKind[kind]);
+	}
+	textPtr->marginByKind[kind] = textPtr->marginOrder[kind] = nullptr;
+    }
+    textPtr->leftMarginPtr = textPtr->rightMarginPtr = nullptr;
 }
 
-/*
- * TkTextMarginLineCountChanged --
- *	count lines were inserted or deleted; a number margin of automatic
- *	width would measure itself again.
- */
-
-void
-TkTextMarginLineCountChanged(TkText * /*textPtr*/, int /*count*/)
+/* Measure the margins of one side list and place the visible ones side
+ * by side from position on (GCs made again after a font change); answers
+ * the position after the last. */
+static long long
+PlaceSide(TkText *textPtr, TkTextMargin *headPtr, long long position)
 {
-}
-
-/*
- * TkTextMarginsForgetActiveLine --
- *	Text is about to be deleted: no margin may keep pointing at a line.
- */
-
-void
-TkTextMarginsForgetActiveLine(TkText * /*textPtr*/)
-{
+    for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+	    marginPtr = marginPtr->nextPtr) {
+	if (marginPtr->gcFont != textPtr->tkfont) {
+	    MakeMarginGCs(textPtr, marginPtr);
+	}
+	marginPtr->widthProc(textPtr, marginPtr);
+	if (marginPtr->visible) {
+	    marginPtr->x = TkTextClampInt(position);
+	    position += marginPtr->width;
+	}
+    }
+    return position;
 }
 
 /*
  * TkTextMarginsLayout --
- *	Compute the margins' widths and positions; with no margin records
- *	there is nothing to place.
+ *	Compute the margins' widths and the x of the visible ones: left
+ *	margins from the inner edge of the left border rightwards, right
+ *	margins ending at the inner edge of the right border. Changes:
+ *	width, x, the GCs after a font change, maxMarkerWidth.
  */
 
 void
-TkTextMarginsLayout(TkText * /*textPtr*/)
+TkTextMarginsLayout(TkText *textPtr)
 {
+    if (textPtr->marginByKind[0] == nullptr) {
+	return;
+    }
+    textPtr->maxMarkerWidth = -1;
+    int inset = textPtr->highlightWidth + textPtr->borderWidth;
+    PlaceSide(textPtr, textPtr->leftMarginPtr, inset);
+    long long rightWidth = PlaceSide(textPtr, textPtr->rightMarginPtr, 0);
+    long long shift = static_cast<long long>(Tk_Width(textPtr->tkwin))
+	    - inset - rightWidth;
+    for (TkTextMargin *marginPtr = textPtr->rightMarginPtr;
+	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	if (marginPtr->visible) {
+	    marginPtr->x = TkTextClampInt(marginPtr->x + shift);
+	}
+    }
+}
+
+/* The total width of the visible margins of one side list. */
+static int
+SideWidth(TkTextMargin *headPtr)
+{
+    int width = 0;
+    for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+	    marginPtr = marginPtr->nextPtr) {
+	width += marginPtr->visible ? marginPtr->width : 0;
+    }
+    return width;
 }
 
 /*
  * TkTextMarginWidths --
- *	The total width of the visible margins left and right of the text:
- *	none are visible yet.
+ *	The total width of the visible margins left and right of the text.
  */
 
 void
-TkTextMarginWidths(TkText * /*textPtr*/, int *leftPtr, int *rightPtr)
+TkTextMarginWidths(TkText *textPtr, int *leftPtr, int *rightPtr)
 {
-    *leftPtr = *rightPtr = 0;
+    *leftPtr = SideWidth(textPtr->leftMarginPtr);
+    *rightPtr = SideWidth(textPtr->rightMarginPtr);
 }
 
 /*
- * TkTextMarginShown --
- *	Whether the margin exists, is visible and has width; never yet.
+ * TkTextMarginsLeftEdge --
+ *	The x of the leftmost shown margin left of the text, or -1.
  */
 
 int
-TkTextMarginShown(TkText * /*textPtr*/, TkTextMargin * /*marginPtr*/,
-	int * /*xPtr*/, int * /*widthPtr*/)
+TkTextMarginsLeftEdge(TkText *textPtr)
 {
-    return 0;
+    for (TkTextMargin *marginPtr = textPtr->leftMarginPtr;
+	    marginPtr != nullptr; marginPtr = marginPtr->nextPtr) {
+	int x;
+	if (TkTextMarginShown(textPtr, marginPtr, &x, nullptr)) {
+	    return x;
+	}
+    }
+    return -1;
 }
 
 /*
- * TkTextDrawLineMargins --
- *	Draw the shown margins beside one display line; none are shown yet.
+ * TkTextMarginAt --
+ *	The visible margin whose columns hold window x (left side first),
+ *	or NULL.
+ */
+
+TkTextMargin *
+TkTextMarginAt(TkText *textPtr, int x)
+{
+    for (TkTextMargin *headPtr : {textPtr->leftMarginPtr,
+	    textPtr->rightMarginPtr}) {
+	for (TkTextMargin *marginPtr = headPtr; marginPtr != nullptr;
+		marginPtr = marginPtr->nextPtr) {
+	    int left, width;
+	    if (TkTextMarginShown(textPtr, marginPtr, &left, &width)
+		    && x >= left && static_cast<long long>(x) < static_cast<
+		    long long>(left) + width) {
+		return marginPtr;
+	    }
+	}
+    }
+    return nullptr;
+}
+
+/*
+ * TkTextMarginLineCountChanged --
+ *	count lines were inserted or deleted: a visible number margin of
+ *	automatic width measures itself again and relays the window out only
+ *	when its width changed (the count of digits). Changes: its width.
  */
 
 void
-TkTextDrawLineMargins(TkText * /*textPtr*/, TkTextLine * /*linePtr*/,
-	Drawable /*pixmap*/, GC /*copyGC*/, int /*y*/, int /*height*/,
-	int /*baseline*/, int /*dlineFlags*/)
+TkTextMarginLineCountChanged(TkText *textPtr, int count)
 {
+    TkTextMargin *marginPtr = textPtr->marginByKind[MARGIN_NUMBER];
+    if (marginPtr == nullptr || !marginPtr->visible
+	    || marginPtr->widthPtr != nullptr) {
+	return;
+    }
+    int oldWidth = marginPtr->width;
+    marginPtr->widthProc(textPtr, marginPtr);
+    if (marginPtr->width != oldWidth) {
+	TkTextDebug("TkTextMarginLineCountChanged: %+d lines, relayout whole "
+		"window", count);
+	TkTextRelayoutMargins(textPtr);
+    }
 }
 
 /*
- * TkTextMarginFoldSymbols --
- *	The fold symbol the fold margin shows for a line; 0: none, as there
- *	is no fold margin yet.
+ * TkTextMarginsForgetActiveLine --
+ *	Text is about to be deleted: no margin keeps pointing at a line.
+ *	Changes: activeLinePtr of every margin; the old lines' margins are
+ *	drawn again.
+ */
+
+void
+TkTextMarginsForgetActiveLine(TkText *textPtr)
+{
+    for (TkTextMargin *marginPtr : textPtr->marginByKind) {
+	if (marginPtr != nullptr && marginPtr->activeLinePtr != nullptr) {
+	    TkTextRedrawLineMargins(textPtr, marginPtr->activeLinePtr);
+	    marginPtr->activeLinePtr = nullptr;
+	}
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The margin and identify subcommands.
+ * ----------------------------------------------------------------------
+ */
+
+/* Look up a margin name word ("margin name" in the error). */
+static int
+GetMarginFromObj(Tcl_Interp *interp, TkText *textPtr, Tcl_Obj *objPtr,
+	TkTextMargin **marginPtrPtr)
+{
+    int kind;
+    if (Tcl_GetIndexFromObj(interp, objPtr, marginNames, "margin name", 0,
+	    &kind) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    *marginPtrPtr = textPtr->marginByKind[kind];
+    return TCL_OK;
+}
+
+/* "margin order ?list?": the display order, or a new one with the named
+ * margins first and the others after them in kind order. */
+static int
+MarginOrderCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
+{
+    if (objc == 3) {
+	Tcl_ResetResult(interp);
+	for (TkTextMargin *marginPtr : textPtr->marginOrder) {
+	    Tcl_AppendElement(interp, marginPtr->name);
+	}
+	return TCL_OK;
+    }
+    if (objc > 4) {
+	Tcl_WrongNumArgs(interp, 3, objv, "?list?");
+	return TCL_ERROR;
+    }
+    int numNames;
+    Tcl_Obj **nameObjs;
+    if (Tcl_ListObjGetElements(interp, objv[3], &numNames, &nameObjs)
+	    != TCL_OK) {
+	return TCL_ERROR;
+    }
+    TkTextMargin *order[TEXT_NUM_MARGINS];
+    bool placed[TEXT_NUM_MARGINS] = {};
+    int numPlaced = 0;
+    for (int i = 0; i < numNames; i++) {
+	int kind;
+	if (Tcl_GetIndexFromObj(interp, nameObjs[i], marginNames,
+		"margin name", 0, &kind) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	if (!placed[kind]) {
+	    placed[kind] = true;
+	    order[numPlaced++] = textPtr->marginByKind[kind];
+	}
+    }
+    for (int kind = 0; kind < TEXT_NUM_MARGINS; kind++) {
+	if (!placed[kind]) {
+	    order[numPlaced++] = textPtr->marginByKind[kind];
+	}
+    }
+    std::copy(order, order + TEXT_NUM_MARGINS, textPtr->marginOrder);
+    RebuildSideLists(textPtr);
+    TkTextRelayoutMargins(textPtr);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+/*
+ * TkTextMarginCmd --
+ *	"margin cget|configure|names|order ...": query and configure the
+ *	margins and their order.
  */
 
 int
-TkTextMarginFoldSymbols(TkText * /*textPtr*/, TkTextLine * /*linePtr*/,
-	int /*dlineFlags*/)
+TkTextMarginCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[])
 {
-    return 0;
+    static const char *const marginOptions[] = {
+	"cget", "configure", "names", "order", nullptr
+    };
+    enum { MARGIN_CGET, MARGIN_CONFIGURE, MARGIN_NAMES, MARGIN_ORDER };
+    int index;
+
+    if (objc < 3) {
+	Tcl_WrongNumArgs(interp, 2, objv, "option ?arg arg ...?");
+	return TCL_ERROR;
+    }
+    if (Tcl_GetIndexFromObj(interp, objv[2], marginOptions, "option", 0,
+	    &index) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    TkTextMargin *marginPtr;
+    switch (index) {
+    case MARGIN_CGET: {
+	if (objc != 5) {
+	    Tcl_WrongNumArgs(interp, 3, objv, "margin option");
+	    return TCL_ERROR;
+	}
+	if (GetMarginFromObj(interp, textPtr, objv[3], &marginPtr) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	Tcl_Obj *valuePtr = Tk_GetOptionValue(interp,
+		reinterpret_cast<char *>(marginPtr), marginPtr->optionTable,
+		objv[4], textPtr->tkwin);
+	if (valuePtr == nullptr) {
+	    return TCL_ERROR;
+	}
+	Tcl_SetObjResult(interp, valuePtr);
+	return TCL_OK;
+    }
+    case MARGIN_CONFIGURE: {
+	if (objc < 4) {
+	    Tcl_WrongNumArgs(interp, 3, objv, "margin ?option value ...?");
+	    return TCL_ERROR;
+	}
+	if (GetMarginFromObj(interp, textPtr, objv[3], &marginPtr) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	if (objc <= 5) {
+	    Tcl_Obj *infoPtr = Tk_GetOptionInfo(interp,
+		    reinterpret_cast<char *>(marginPtr), marginPtr->optionTable,
+		    (objc == 5) ? objv[4] : nullptr, textPtr->tkwin);
+	    if (infoPtr == nullptr) {
+		return TCL_ERROR;
+	    }
+	    Tcl_SetObjResult(interp, infoPtr);
+	    return TCL_OK;
+	}
+	if (ConfigureMargin(textPtr, marginPtr, objc - 4, objv + 4, false)
+		!= TCL_OK) {
+	    return TCL_ERROR;
+	}
+	Tcl_ResetResult(interp);
+	return TCL_OK;
+    }
+    case MARGIN_NAMES:
+	Tcl_SetObjResult(interp, Tcl_NewStringObj(
+		"fold number marker1 marker2 marker3 marker4", -1));
+	return TCL_OK;
+    default:
+	return MarginOrderCmd(textPtr, interp, objc, objv);
+    }
+}
+
+/* The index of the character under text-area x of a display line, into
+ * indexPtr; answers 0 when x lies past the line's last chunk. */
+static int
+IdentifyIndex(TkText *textPtr, DLine *dlPtr, int x, TkTextIndex *indexPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    long long textX = static_cast<long long>(x) - dInfoPtr->x
+	    + dInfoPtr->curXPixelOffset;
+    long long numBytes = 0;
+    TkTextDispChunk *chunkPtr = dlPtr->chunkPtr;
+
+    while (chunkPtr != nullptr
+	    && textX >= static_cast<long long>(chunkPtr->x) + chunkPtr->width) {
+	numBytes += chunkPtr->numBytes;
+	chunkPtr = chunkPtr->nextPtr;
+    }
+    if (chunkPtr == nullptr) {
+	return 0;
+    }
+    if (chunkPtr->numBytes > 1 && chunkPtr->measureProc != nullptr) {
+	numBytes += chunkPtr->measureProc(chunkPtr, TkTextClampInt(textX));
+    }
+    TkTextIndexForwBytes(textPtr, &dlPtr->index, TkTextClampInt(numBytes),
+	    indexPtr);
+    return 1;
+}
+
+/*
+ * TkTextIdentifyCmd --
+ *	"identify x y": "margin NAME line N" over a margin beside a line
+ *	(without the line where none is), "index L.C" over a character of
+ *	the text area, empty anywhere else. Brings the display lines up to
+ *	date first, which may lex and run trace scripts.
+ */
+
+int
+TkTextIdentifyCmd(TkText *textPtr, int x, int y)
+{
+    Tcl_Interp *interp = textPtr->interp;
+
+    if (TkTextDisplayGone(textPtr)) {
+	Tcl_ResetResult(interp);
+	return TCL_OK;
+    }
+    if (textPtr->dInfoPtr->flags & DINFO_OUT_OF_DATE) {
+	TkTextUpdateDisplayInfo(textPtr);
+    }
+    Tcl_ResetResult(interp);
+    if (TkTextDisplayGone(textPtr)) {
+	return TCL_OK;
+    }
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    int inset = textPtr->highlightWidth + textPtr->borderWidth;
+    if (y < dInfoPtr->y || y >= dInfoPtr->maxY || x < inset
+	    || x >= Tk_Width(textPtr->tkwin) - inset) {
+	return TCL_OK;
+    }
+
+    DLine *dlPtr = dInfoPtr->dLinePtr;
+    while (dlPtr != nullptr
+	    && static_cast<long long>(dlPtr->y) + dlPtr->height <= y) {
+	dlPtr = dlPtr->nextPtr;
+    }
+    int lineNumber = (dlPtr == nullptr) ? 0
+	    : TkBTreeLinesTo(textPtr, dlPtr->index.linePtr) + 1;
+
+    TkTextMargin *marginPtr = TkTextMarginAt(textPtr, x);
+    if (marginPtr != nullptr) {
+	Tcl_Obj *resultPtr = Tcl_ObjPrintf("margin %s", marginPtr->name);
+	if (lineNumber > 0) {
+	    Tcl_AppendPrintfToObj(resultPtr, " line %d", lineNumber);
+	}
+	Tcl_SetObjResult(interp, resultPtr);
+	return TCL_OK;
+    }
+    TkTextIndex index;
+    if (lineNumber > 0 && x >= dInfoPtr->x
+	    && IdentifyIndex(textPtr, dlPtr, x, &index)) {
+	char string[TK_POS_CHARS];
+	TkTextPrintIndex(textPtr, &index, string);
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf("index %s", string));
+    }
+    return TCL_OK;
 }

@@ -168,7 +168,7 @@ InsertChanged(TkText *textPtr, const TkTextIndex *indexPtr)
     }
     TkTextIndex nextIndex;
     TkTextIndexForwChars(textPtr, indexPtr, 1, &nextIndex, COUNT_INDICES);
-    TkTextChanged(nullptr, textPtr, indexPtr, &nextIndex);
+    TkTextChangedInWidget(textPtr, indexPtr, &nextIndex);
 }
 
 /*

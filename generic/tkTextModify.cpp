@@ -86,9 +86,15 @@ struct TextRangePos {
     int line2, byte2;		/* End, not included. */
 };
 
-static int TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
+static int InsertPieces(TkSharedText *sharedTextPtr, TkText *textPtr,
 	Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
 	const TkTextIndex *indexPtr, int viewUpdate, TextPending *pendingPtr);
+static int TextInsertCmd(TkSharedText *sharedTextPtr, Tcl_Interp *interp,
+	int objc, Tcl_Obj *const objv[], const TkTextIndex *indexPtr,
+	TextPending *pendingPtr);
+static int TextInsertInWidget(TkText *textPtr, Tcl_Interp *interp,
+	int objc, Tcl_Obj *const objv[], const TkTextIndex *indexPtr,
+	int viewUpdate, TextPending *pendingPtr);
 static void DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	const TkTextIndex *indexPtr1, const TkTextIndex *indexPtr2,
 	int viewUpdate, int stepIndex1, TextPending *pendingPtr);
@@ -247,8 +253,8 @@ TkTextInsertCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
     TkTextIndex index = *indexPtr;
     TextPending pending(interp, textPtr->sharedTextPtr);
-    return TextInsertCmd(nullptr, textPtr, interp, objc - 3, objv + 3, &index,
-	    1, &pending);
+    return TextInsertInWidget(textPtr, interp, objc - 3, objv + 3, &index, 1,
+	    &pending);
 }
 
 /*
@@ -489,24 +495,52 @@ TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 
 /*
  * TextInsertCmd --
+ *	Insert the chars/tag-list pairs of objv at indexPtr, a document
+ *	index, for the undo replay (InsertPieces with no calling widget).
+ */
+
+static int
+TextInsertCmd(TkSharedText *sharedTextPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[], const TkTextIndex *indexPtr,
+	TextPending *pendingPtr)
+{
+    return InsertPieces(sharedTextPtr, nullptr, interp, objc, objv, indexPtr,
+	    1, pendingPtr);
+}
+
+/*
+ * TextInsertInWidget --
+ *	Insert the chars/tag-list pairs of objv at indexPtr, an index of
+ *	textPtr, whose own view moves only with viewUpdate 1.
+ */
+
+static int
+TextInsertInWidget(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[], const TkTextIndex *indexPtr, int viewUpdate,
+	TextPending *pendingPtr)
+{
+    return InsertPieces(textPtr->sharedTextPtr, textPtr, interp, objc, objv,
+	    indexPtr, viewUpdate, pendingPtr);
+}
+
+/*
+ * InsertPieces --
  *	Insert the chars/tag-list pairs of objv at indexPtr, each piece after
  *	the one before. Text never goes on the final (dummy) line: an index
  *	there moves to the end of the line before. A tag list replaces the
  *	tags the new characters inherited by the listed ones; a malformed
- *	list fails after the characters before it went in. With viewUpdate 0
- *	the calling widget's view is left alone. Exactly one of
- *	sharedTextPtr and textPtr is given. Changes: the text, the undo
- *	lists, the modified state, peers' views and abortSelections.
+ *	list fails after the characters before it went in. textPtr is the
+ *	calling widget, whose range bounds indexPtr and whose view stays
+ *	with viewUpdate 0, or NULL for the whole document. Changes: the
+ *	text, the undo lists, the modified state, peers' views and
+ *	abortSelections.
  */
 
 static int
-TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
+InsertPieces(TkSharedText *sharedTextPtr, TkText *textPtr,
 	Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
 	const TkTextIndex *indexPtr, int viewUpdate, TextPending *pendingPtr)
 {
-    if (sharedTextPtr == nullptr) {
-	sharedTextPtr = textPtr->sharedTextPtr;
-    }
     TkTextBTree tree = sharedTextPtr->tree;
     if (TkBTreeNumLines(tree, textPtr) == 0) {
 	return EmptyRangeError(interp, textPtr);
@@ -546,7 +580,7 @@ TextInsertCmd(TkSharedText *sharedTextPtr, TkText *textPtr,
 	    }
 	}
 
-	TkTextChanged(sharedTextPtr, nullptr, &index, &index);
+	TkTextChanged(sharedTextPtr, &index, &index);
 	sharedTextPtr->stateEpoch++;
 	TkBTreeInsertString(tree, &index, string);
 
@@ -671,7 +705,7 @@ DeleteIndexRange(TkSharedText *sharedTextPtr, TkText *textPtr,
 	}
     }
 
-    TkTextChanged(sharedTextPtr, nullptr, &index1, &index2);
+    TkTextChanged(sharedTextPtr, &index1, &index2);
 
     /*
      * Each view whose top is in or just after the range is moved to where
@@ -758,7 +792,7 @@ TextReplaceCmd(TkText *textPtr, Tcl_Interp *interp,
     ForgetLinePointers(sharedTextPtr);
     DeleteIndexRange(nullptr, textPtr, indexFromPtr, indexToPtr, viewUpdate,
 	    0, pendingPtr);
-    int result = TextInsertCmd(nullptr, textPtr, interp, objc - 4, objv + 4,
+    int result = TextInsertInWidget(textPtr, interp, objc - 4, objv + 4,
 	    indexFromPtr, viewUpdate, pendingPtr);
     if (TkTextRecordsUndo(sharedTextPtr)) {
 	sharedTextPtr->lastEditMode = EDIT_REPLACE;
@@ -898,8 +932,8 @@ TextUndoRedoCallback(Tcl_Interp *interp, ClientData clientData,
 		!= TCL_OK) {
 	    return TCL_ERROR;
 	}
-	return TextInsertCmd(sharedTextPtr, nullptr, interp, objc - 2,
-		objv + 2, &index, 1, &pending);
+	return TextInsertCmd(sharedTextPtr, interp, objc - 2, objv + 2,
+		&index, &pending);
     }
     if (objc < 2) {
 	Tcl_WrongNumArgs(interp, 1, objv, "index1 ?index2 ...?");

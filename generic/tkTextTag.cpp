@@ -510,16 +510,22 @@ DeleteTableTag(TkText *textPtr, TkTextTag *tagPtr)
 }
 
 /*
- * TagDocument --
- *	The document whose peers show tagPtr, for the display's calls that
- *	reach every peer; NULL for a widget's private tag, which only its
- *	own widget shows.
+ * RedrawTagViews --
+ *	Redraw tagPtr over index1Ptr..index2Ptr where it shows: in every peer,
+ *	or only in textPtr for a widget's private tag.
  */
 
-static TkSharedText *
-TagDocument(const TkText *textPtr, const TkTextTag *tagPtr)
+static void
+RedrawTagViews(TkText *textPtr, const TkTextIndex *index1Ptr,
+	const TkTextIndex *index2Ptr, TkTextTag *tagPtr, int withTag)
 {
-    return (tagPtr->textPtr != nullptr) ? nullptr : textPtr->sharedTextPtr;
+    if (tagPtr->textPtr != nullptr) {
+	TkTextRedrawTagInWidget(textPtr, index1Ptr, index2Ptr, tagPtr,
+		withTag);
+    } else {
+	TkTextRedrawTag(textPtr->sharedTextPtr, index1Ptr, index2Ptr, tagPtr,
+		withTag);
+    }
 }
 
 /*
@@ -771,8 +777,7 @@ ConfigureTag(Tcl_Interp *interp, TkText *textPtr, TkTextTag *tagPtr,
     }
     TkTextUpdateTagFlags(tagPtr);
     if (!isNew) {
-	TkTextRedrawTag(TagDocument(textPtr, tagPtr), textPtr, nullptr,
-		nullptr, tagPtr, 1);
+	RedrawTagViews(textPtr, nullptr, nullptr, tagPtr, 1);
     }
     return code;
 }
@@ -843,7 +848,7 @@ TagBindEvent(TkText *textPtr, XEvent *eventPtr, int numTags,
 static bool
 CanDispatch(const TkText *textPtr)
 {
-    return textPtr->tkwin != nullptr && !(textPtr->flags & DESTROYED)
+    return !TkTextDisplayGone(textPtr)
 	    && textPtr->sharedTextPtr->bindingTable != nullptr;
 }
 
@@ -903,7 +908,7 @@ RememberPickEvent(TkText *textPtr, const XEvent *eventPtr)
 void
 TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr)
 {
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
     if (textPtr->flags & BUTTON_DOWN) {
@@ -967,7 +972,7 @@ TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr)
     if (oldArrayPtr != nullptr) {
 	ckfree(oldArrayPtr);
     }
-    if (textPtr->tkwin == nullptr || (textPtr->flags & DESTROYED)) {
+    if (TkTextDisplayGone(textPtr)) {
 	return;
     }
 
@@ -1173,7 +1178,7 @@ TagAddOrRemove(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    code = TCL_ERROR;
 	    break;
 	}
-	if (textPtr->flags & DESTROYED) {
+	if (TkTextDisplayGone(textPtr)) {
 	    /* Parsing a pixel index laid the text out, running scripts. */
 	    return TCL_OK;
 	}
@@ -1187,8 +1192,7 @@ TagAddOrRemove(TkText *textPtr, Tcl_Interp *interp, int objc,
 	/* Looked up again: scripts run by the parsing may delete it. */
 	TkTextTag *tagPtr = TkTextCreateTag(textPtr, tagName, nullptr);
 	if (tagPtr->affectsDisplay) {
-	    TkTextRedrawTag(TagDocument(textPtr, tagPtr), textPtr, &index1,
-		    &index2, tagPtr, !add);
+	    RedrawTagViews(textPtr, &index1, &index2, tagPtr, !add);
 	} else {
 	    TkTextEventuallyRepick(textPtr);
 	}
@@ -1374,8 +1378,7 @@ TagDeleteCmd(TkText *textPtr, Tcl_Interp * /*interp*/, int objc,
 	    continue;
 	}
 	if (tagPtr->affectsDisplay) {
-	    TkTextRedrawTag(sharedTextPtr, textPtr, nullptr, nullptr, tagPtr,
-		    1);
+	    TkTextRedrawTag(sharedTextPtr, nullptr, nullptr, tagPtr, 1);
 	}
 	DeleteTableTag(textPtr, tagPtr);
     }
@@ -1413,8 +1416,7 @@ TagLowerOrRaise(TkText *textPtr, Tcl_Interp *interp, int objc,
 	prio = raise ? textPtr->sharedTextPtr->numTags - 1 : 0;
     }
     ChangeTagPriority(textPtr, tagPtr, prio);
-    TkTextRedrawTag(TagDocument(textPtr, tagPtr), textPtr, nullptr, nullptr,
-	    tagPtr, 1);
+    RedrawTagViews(textPtr, nullptr, nullptr, tagPtr, 1);
     return TCL_OK;
 }
 

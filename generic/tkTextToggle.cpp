@@ -532,6 +532,25 @@ LastToggleLeaf(Node *nodePtr, const TkTextTag *tagPtr, int *linesLeftPtr)
 }
 
 /*
+ * ResetSearch --
+ *	Start *searchPtr at indexPtr for tagPtr with nothing found yet.
+ *	Answers whether the tag has toggles to look for.
+ */
+
+static bool
+ResetSearch(TkTextSearch *searchPtr, const TkTextIndex *indexPtr,
+	TkTextTag *tagPtr)
+{
+    searchPtr->curIndex = *indexPtr;
+    searchPtr->segPtr = nullptr;
+    searchPtr->nextPtr = nullptr;
+    searchPtr->lastPtr = nullptr;
+    searchPtr->tagPtr = tagPtr;
+    searchPtr->linesLeft = 0;
+    return tagPtr->tagRootPtr != nullptr;
+}
+
+/*
  * TkBTreeStartSearch --
  *	Prepare a forward search for the toggles of tagPtr after index1Ptr
  *	up to and including those at index2Ptr. Toggles exactly at index1Ptr
@@ -542,13 +561,7 @@ void
 TkBTreeStartSearch(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 	TkTextTag *tagPtr, TkTextSearch *searchPtr)
 {
-    searchPtr->curIndex = *index1Ptr;
-    searchPtr->segPtr = nullptr;
-    searchPtr->nextPtr = nullptr;
-    searchPtr->lastPtr = nullptr;
-    searchPtr->tagPtr = tagPtr;
-    searchPtr->linesLeft = 0;
-    if (tagPtr->tagRootPtr == nullptr) {
+    if (!ResetSearch(searchPtr, index1Ptr, tagPtr)) {
 	return;
     }
 
@@ -687,13 +700,7 @@ void
 TkBTreeStartSearchBack(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 	TkTextTag *tagPtr, TkTextSearch *searchPtr)
 {
-    searchPtr->curIndex = *index1Ptr;
-    searchPtr->segPtr = nullptr;
-    searchPtr->nextPtr = nullptr;
-    searchPtr->lastPtr = nullptr;
-    searchPtr->tagPtr = tagPtr;
-    searchPtr->linesLeft = 0;
-    if (tagPtr->tagRootPtr == nullptr) {
+    if (!ResetSearch(searchPtr, index1Ptr, tagPtr)) {
 	return;
     }
 
@@ -856,6 +863,40 @@ TkBTreePrevTag(TkTextSearch *searchPtr)
 }
 
 /*
+ * CountTogglesBefore --
+ *	Hand count(tagPtr, n) the toggles that lie before linePtr: one for
+ *	each toggle of the earlier lines of its leaf, and the odd counts of
+ *	every earlier sibling on the path to the root.
+ */
+
+template <typename CountProc>
+static void
+CountTogglesBefore(TkTextLine *linePtr, CountProc count)
+{
+    Node *nodePtr = linePtr->parentPtr;
+    for (TkTextLine *prevPtr = nodePtr->children.linePtr; prevPtr != linePtr;
+	    prevPtr = prevPtr->nextPtr) {
+	for (TkTextSegment *segPtr = prevPtr->segPtr; segPtr != nullptr;
+		segPtr = segPtr->nextPtr) {
+	    if (IsToggle(segPtr)) {
+		count(segPtr->body.toggle.tagPtr, 1);
+	    }
+	}
+    }
+    for (; nodePtr->parentPtr != nullptr; nodePtr = nodePtr->parentPtr) {
+	for (Node *siblingPtr = nodePtr->parentPtr->children.nodePtr;
+		siblingPtr != nodePtr; siblingPtr = siblingPtr->nextPtr) {
+	    for (Summary *summaryPtr = siblingPtr->summaryPtr;
+		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
+		if (summaryPtr->toggleCount & 1) {
+		    count(summaryPtr->tagPtr, summaryPtr->toggleCount);
+		}
+	    }
+	}
+    }
+}
+
+/*
  * CountTag --
  *	Add count toggles of tagPtr to the TagInfo, appending the tag when it
  *	is new there and doubling both arrays when they are full.
@@ -917,28 +958,9 @@ TkBTreeGetTags(const TkTextIndex *indexPtr, const TkText *textPtr,
 	}
     }
 
-    Node *nodePtr = linePtr->parentPtr;
-    for (TkTextLine *prevPtr = nodePtr->children.linePtr; prevPtr != linePtr;
-	    prevPtr = prevPtr->nextPtr) {
-	for (TkTextSegment *segPtr = prevPtr->segPtr; segPtr != nullptr;
-		segPtr = segPtr->nextPtr) {
-	    if (IsToggle(segPtr)) {
-		CountTag(infoPtr, segPtr->body.toggle.tagPtr, 1);
-	    }
-	}
-    }
-    for (; nodePtr->parentPtr != nullptr; nodePtr = nodePtr->parentPtr) {
-	for (Node *siblingPtr = nodePtr->parentPtr->children.nodePtr;
-		siblingPtr != nodePtr; siblingPtr = siblingPtr->nextPtr) {
-	    for (Summary *summaryPtr = siblingPtr->summaryPtr;
-		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
-		if (summaryPtr->toggleCount & 1) {
-		    CountTag(infoPtr, summaryPtr->tagPtr,
-			    summaryPtr->toggleCount);
-		}
-	    }
-	}
-    }
+    CountTogglesBefore(linePtr, [infoPtr](TkTextTag *tagPtr, int count) {
+	CountTag(infoPtr, tagPtr, count);
+    });
 
     int numOn = 0;
     for (int i = 0; i < infoPtr->numTags; i++) {
@@ -1022,28 +1044,9 @@ TkTextIsElided(const TkText *textPtr, const TkTextIndex *indexPtr,
     elidePtr->segPtr = segPtr;
     elidePtr->segOffset = offset;
 
-    Node *nodePtr = linePtr->parentPtr;
-    for (TkTextLine *prevPtr = nodePtr->children.linePtr; prevPtr != linePtr;
-	    prevPtr = prevPtr->nextPtr) {
-	for (TkTextSegment *prevSegPtr = prevPtr->segPtr; prevSegPtr != nullptr;
-		prevSegPtr = prevSegPtr->nextPtr) {
-	    if (IsToggle(prevSegPtr)) {
-		CountElideToggles(elidePtr, prevSegPtr->body.toggle.tagPtr, 1);
-	    }
-	}
-    }
-    for (; nodePtr->parentPtr != nullptr; nodePtr = nodePtr->parentPtr) {
-	for (Node *siblingPtr = nodePtr->parentPtr->children.nodePtr;
-		siblingPtr != nodePtr; siblingPtr = siblingPtr->nextPtr) {
-	    for (Summary *summaryPtr = siblingPtr->summaryPtr;
-		    summaryPtr != nullptr; summaryPtr = summaryPtr->nextPtr) {
-		if (summaryPtr->toggleCount & 1) {
-		    CountElideToggles(elidePtr, summaryPtr->tagPtr,
-			    summaryPtr->toggleCount);
-		}
-	    }
-	}
-    }
+    CountTogglesBefore(linePtr, [elidePtr](TkTextTag *tagPtr, int count) {
+	CountElideToggles(elidePtr, tagPtr, count);
+    });
 
     /*
      * A selection that is not shown must not hide or show text either.

@@ -436,16 +436,16 @@ TkTextUpdateOneLine(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
     }
 
     int epoch = dInfoPtr->lineMetricUpdateEpoch;
-    bool store = linePtr->pixels[ref].height != pixelHeight;
-    linePtr->pixels[ref].epoch = epoch;
+    bool store = linePtr->clientData[ref].height != pixelHeight;
+    linePtr->clientData[ref].epoch = epoch;
     TkTextLine *mergedPtr = linePtr;
     for (int i = 0; i < mergedLines; i++) {
 	mergedPtr = TkBTreeNextLine(textPtr, mergedPtr);
 	if (mergedPtr == nullptr) {
 	    break;
 	}
-	mergedPtr->pixels[ref].epoch = epoch;
-	store = store || mergedPtr->pixels[ref].height != 0;
+	mergedPtr->clientData[ref].epoch = epoch;
+	store = store || mergedPtr->clientData[ref].height != 0;
     }
     dInfoPtr->metricEpoch = -1;
     if (store) {
@@ -503,7 +503,8 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 			endLine, totalLines, count);
 		TkTextDebugAppend(textPtr, "tk_textInvalidateLine", buffer);
 	    }
-	    if (linePtr->pixels[ref].epoch != dInfoPtr->lineMetricUpdateEpoch) {
+	    if (linePtr->clientData[ref].epoch
+		    != dInfoPtr->lineMetricUpdateEpoch) {
 		if (doThisMuch == -1) {
 		    count += METRIC_COST_PER_DLINE * TkTextUpdateOneLine(textPtr,
 			    linePtr, 0, nullptr, 0);
@@ -531,7 +532,7 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 			}
 			dInfoPtr->metricEpoch = stateEpoch;
 			dInfoPtr->metricPixelHeight =
-				linePtr->pixels[ref].height;
+				linePtr->clientData[ref].height;
 			break;
 		    }
 		    dInfoPtr->metricEpoch = -1;
@@ -561,13 +562,17 @@ TkTextUpdateLineMetrics(TkText *textPtr, int lineNum, int endLine,
 }
 
 /*
- * InvalidateOneWidget --
- *	TkTextInvalidateLineMetrics for one widget.
+ * TkTextInvalidateLineMetricsInWidget --
+ *	The heights of lineCount lines after linePtr (of every line with
+ *	linePtr NULL) are out of date in textPtr: after an insertion
+ *	(action 1) or deletion (2) of lineCount lines, or a change of their
+ *	look (0). Their epochs become 0 and the background update takes them
+ *	in. Changes: epochs, the update's range, its timer.
  */
 
-static void
-InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
-	int action)
+void
+TkTextInvalidateLineMetricsInWidget(TkText *textPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     if (dInfoPtr == nullptr) {
@@ -605,7 +610,7 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 	lineCount = TkTextClampInt(lineCount - (toLine - lastLine));
     }
     for (int i = 0; linePtr != nullptr && i <= lineCount; i++) {
-	linePtr->pixels[textPtr->pixelReference].epoch = 0;
+	linePtr->clientData[textPtr->pixelReference].epoch = 0;
 	linePtr = TkBTreeNextLine(textPtr, linePtr);
     }
 
@@ -658,25 +663,18 @@ InvalidateOneWidget(TkText *textPtr, TkTextLine *linePtr, int lineCount,
 
 /*
  * TkTextInvalidateLineMetrics --
- *	The heights of lineCount lines after linePtr (of every line with
- *	linePtr NULL) are out of date in one widget or, with a document, in
- *	every peer: after an insertion (action 1) or deletion (2) of
- *	lineCount lines, or a change of their look (0). Their epochs become
- *	0 and the background update takes them in. Changes: epochs, the
- *	update's range, its timer.
+ *	The heights of lineCount lines after linePtr are out of date in
+ *	every peer of the document (TkTextInvalidateLineMetricsInWidget).
  */
 
 void
-TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkText *textPtr,
-	TkTextLine *linePtr, int lineCount, int action)
+TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	int lineCount, int action)
 {
-    if (sharedTextPtr == nullptr) {
-	InvalidateOneWidget(textPtr, linePtr, lineCount, action);
-	return;
-    }
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next) {
-	InvalidateOneWidget(peerPtr, linePtr, lineCount, action);
+	TkTextInvalidateLineMetricsInWidget(peerPtr, linePtr, lineCount,
+		action);
     }
 }
 
@@ -836,7 +834,7 @@ TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report)
 		atEnd = bytes == 0
 			|| TkTextIndexForwBytes(textPtr, &index, bytes, &index);
 	    }
-	    top += linePtr->pixels[textPtr->pixelReference].height - below;
+	    top += linePtr->clientData[textPtr->pixelReference].height - below;
 	}
 	long long bottom = top;
 	for (DLine *p = dlPtr; p != nullptr; p = p->nextPtr) {
@@ -1043,8 +1041,10 @@ NearestVisibleLine(TkText *textPtr, TkTextLine *linePtr)
  *	given pixel offset (mode >= 0), keeping the top offset when the top
  *	stays (TK_TEXT_NOPIXELADJUST), or with as little movement as is
  *	sensible (TK_TEXT_PICKPLACE). A hidden line is replaced by the
- *	nearest visible one. The trace of that replacement may run scripts;
- *	the caller holds the widget. Changes: topIndex, newTopPixelOffset.
+ *	nearest visible one. With no visible line at all (an empty line
+ *	range, every line folded away) the index itself becomes the top.
+ *	The trace of that replacement may run scripts; the caller holds the
+ *	widget. Changes: topIndex, newTopPixelOffset.
  */
 
 void
@@ -1060,6 +1060,14 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	return;
     }
     if (TkBTreeNumVisibleLines(tree, textPtr) == 0) {
+	/*
+	 * The top must still name a line of the range: a new peer has no
+	 * top yet, and the old one may lie outside a range just narrowed.
+	 */
+
+	textPtr->topIndex = *indexPtr;
+	textPtr->topIndex.textPtr = textPtr;
+	dInfoPtr->newTopPixelOffset = 0;
 	ViewChanged(textPtr);
 	return;
     }

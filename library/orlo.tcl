@@ -1073,3 +1073,14 @@ bind Orlo <<Undo>> {catch {%W edit undo}}
 bind Orlo <<Redo>> {catch {%W edit redo}}
 bind Orlo <<TextInsertionCursorMoved>> {::Orlo::BraceMatch %W}
 bind Orlo <Destroy> {::Orlo::Forget %W}
+
+# Fold highlight --
+#	While the fold margin is visible, the block holding the insertion
+#	cursor is the highlighted one.
+
+bind Orlo <<TextInsertionCursorMoved>> {+
+    # A binding of the widget's own may have destroyed it.
+    if {[winfo exists %W] && [%W margin cget fold -visible]} {
+	%W linefoldhighlight insert
+    }
+}

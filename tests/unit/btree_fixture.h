@@ -254,6 +254,17 @@ private:
     std::vector<std::unique_ptr<TkText>> clients;
 };
 
+/* n content lines "l0\n" .. "l<n-1>\n" before the final line. */
+inline void
+FillLines(BTreeDoc &doc, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++) {
+	text += "l" + std::to_string(i) + "\n";
+    }
+    doc.Insert(0, 0, text.c_str());
+}
+
 /* Turns the tree's self-check after every edit on for one scope. */
 class BTreeDebugScope {
 public:

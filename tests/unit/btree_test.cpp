@@ -32,18 +32,6 @@ ChildLines(Node *nodePtr)
     return counts;
 }
 
-/* A document of n content lines "l0\n" .. "l<n-1>\n", then "\n" and the
- * final line. */
-void
-FillLines(BTreeDoc &doc, int n)
-{
-    std::string text;
-    for (int i = 0; i < n; i++) {
-	text += "l" + std::to_string(i) + "\n";
-    }
-    doc.Insert(0, 0, text.c_str());
-}
-
 int
 LineNumber(TkTextLine *linePtr)
 {
@@ -54,7 +42,7 @@ LineNumber(TkTextLine *linePtr)
 void
 SetHidden(TkText *textPtr, TkTextLine *linePtr, bool hidden)
 {
-    LineClientData &data = linePtr->pixels[textPtr->pixelReference];
+    LineClientData &data = linePtr->clientData[textPtr->pixelReference];
     if (((data.flags & LINE_HIDDEN) != 0) == hidden) {
 	return;
     }
@@ -230,7 +218,7 @@ TEST(BTreeClients, SlotOfLeavingClientIsRefilled)
     EXPECT_EQ(TkBTreeFindPixelLine(doc.tree(), cPtr, 130, &offset2),
 	    foundPtr);
     EXPECT_EQ(offset2, offset);
-    EXPECT_EQ(doc.Line(9)->pixels[0].height, 77);
+    EXPECT_EQ(doc.Line(9)->clientData[0].height, 77);
     EXPECT_EQ(TkBTreeNumPixels(doc.tree(), bPtr), 13 * 20);
 
     /* The highest slot leaving needs no move. */
@@ -275,7 +263,8 @@ TEST(BTreeClients, NewPeerStartsFresh)
     EXPECT_EQ(TkBTreeVisibleLinesTo(bPtr, doc.Line(25)), 15);
     EXPECT_EQ(TkBTreeNumPixels(doc.tree(), bPtr), 15 * 15);
     for (int i = 0; i < doc.NumLines(); i++) {
-	const LineClientData &data = doc.Line(i)->pixels[bPtr->pixelReference];
+	const LineClientData &data =
+		doc.Line(i)->clientData[bPtr->pixelReference];
 	bool inRange = i >= 10 && i < 25;
 	ASSERT_EQ(data.height, inRange ? 15 : 0) << i;
 	ASSERT_EQ(data.epoch, inRange ? 0 : 1) << i;
@@ -343,17 +332,17 @@ TEST(BTreePixels, SetLineHeightWithMergedLines)
     ASSERT_EQ(TkBTreeNumPixels(doc.tree(), textPtr), 200);
 
     EXPECT_EQ(TkBTreeSetLineHeight(textPtr, doc.Line(4), 25, 2), 200 + 15 - 20);
-    EXPECT_EQ(doc.Line(4)->pixels[0].height, 25);
-    EXPECT_EQ(doc.Line(5)->pixels[0].height, 0);
-    EXPECT_EQ(doc.Line(6)->pixels[0].height, 0);
-    EXPECT_EQ(doc.Line(7)->pixels[0].height, 10);
+    EXPECT_EQ(doc.Line(4)->clientData[0].height, 25);
+    EXPECT_EQ(doc.Line(5)->clientData[0].height, 0);
+    EXPECT_EQ(doc.Line(6)->clientData[0].height, 0);
+    EXPECT_EQ(doc.Line(7)->clientData[0].height, 10);
     EXPECT_EQ(TkBTreePixelsTo(textPtr, doc.Line(7)), 40 + 25);
 
     /* Merged lines stop at the client's end line. */
     EXPECT_EQ(TkBTreeSetLineHeight(textPtr, doc.Line(18), 30, 5),
 	    195 + 20 - 10);
-    EXPECT_EQ(doc.Line(19)->pixels[0].height, 0);
-    EXPECT_EQ(doc.Line(20)->pixels[0].height, 0);
+    EXPECT_EQ(doc.Line(19)->clientData[0].height, 0);
+    EXPECT_EQ(doc.Line(20)->clientData[0].height, 0);
     TkBTreeCheck(doc.tree());
 }
 
@@ -458,7 +447,7 @@ TEST(BTreeInsert, SplitLineAtByte)
     TkText *aPtr = doc.AddClient(10);
     TkText *bPtr = doc.AddClient(17);
     TkBTreeSetLineHeight(aPtr, doc.Line(0), 33, 0);
-    doc.Line(0)->pixels[0].epoch = 5;
+    doc.Line(0)->clientData[0].epoch = 5;
     SetHidden(bPtr, doc.Line(0), true);
     int epoch = TkBTreeEpoch(doc.tree());
 
@@ -472,9 +461,9 @@ TEST(BTreeInsert, SplitLineAtByte)
     EXPECT_EQ(TkBTreeEpoch(doc.tree()), epoch + 1);
 
     TkTextLine *newPtr = doc.Line(1);
-    EXPECT_EQ(newPtr->pixels[0].height, 33);
-    EXPECT_EQ(newPtr->pixels[1].height, 17);
-    EXPECT_EQ(newPtr->pixels[0].epoch, 0);
+    EXPECT_EQ(newPtr->clientData[0].height, 33);
+    EXPECT_EQ(newPtr->clientData[1].height, 17);
+    EXPECT_EQ(newPtr->clientData[0].epoch, 0);
     EXPECT_TRUE(TkTextIsLineVisible(bPtr, newPtr));
     EXPECT_FALSE(TkTextIsLineVisible(bPtr, firstPtr));
     EXPECT_EQ(TkBTreeNumPixels(doc.tree(), aPtr), 66);
@@ -555,7 +544,7 @@ TEST(BTreeDelete, AcrossLinesKeepsFirstLineData)
     doc.Insert(0, 0, "abc\ndef\nghi");
     TkText *textPtr = doc.AddClient(10);
     TkBTreeSetLineHeight(textPtr, doc.Line(0), 33, 0);
-    doc.Line(0)->pixels[0].epoch = 4;
+    doc.Line(0)->clientData[0].epoch = 4;
     doc.Line(0)->lineState = 9;
     doc.Line(0)->foldLevel = 0x2001;
     TkBTreeSetLineHeight(textPtr, doc.Line(2), 44, 0);
@@ -570,8 +559,8 @@ TEST(BTreeDelete, AcrossLinesKeepsFirstLineData)
     EXPECT_EQ(doc.Describe(0), "a{L:l1}{L:l2}{R:r2}{R:r1}hi\n");
     EXPECT_EQ(doc.Line(0), firstPtr);
     EXPECT_EQ(doc.NumLines(), 2);
-    EXPECT_EQ(firstPtr->pixels[0].height, 33);
-    EXPECT_EQ(firstPtr->pixels[0].epoch, 4);
+    EXPECT_EQ(firstPtr->clientData[0].height, 33);
+    EXPECT_EQ(firstPtr->clientData[0].epoch, 4);
     EXPECT_EQ(firstPtr->lineState, 9);
     EXPECT_EQ(firstPtr->foldLevel, 0x2001);
     EXPECT_EQ(TkBTreeNumPixels(doc.tree(), textPtr), 33);
@@ -862,7 +851,8 @@ TEST(BTreeRandom, EditsAgainstModel)
 		ASSERT_EQ(BTreeDoc::LineText(linePtr), model[i].text)
 			<< "step " << step << " line " << i;
 		for (int c = 0; c < numClients; c++) {
-		    ASSERT_EQ(linePtr->pixels[clients[c]->pixelReference].height,
+		    ASSERT_EQ(linePtr->clientData[
+			    clients[c]->pixelReference].height,
 			    model[i].heights[c]) << "step " << step;
 		    totals[c] += model[i].heights[c];
 		}

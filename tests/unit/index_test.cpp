@@ -97,7 +97,7 @@ struct SelectionTag {
 void
 HideLine(BTreeDoc &doc, TkText *textPtr, int line)
 {
-    doc.Line(line)->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
+    doc.Line(line)->clientData[textPtr->pixelReference].flags |= LINE_HIDDEN;
     TkBTreeVisibilityChanged(textPtr, doc.Line(line));
 }
 
@@ -519,6 +519,41 @@ TEST(TkTextIndexObj, NewObjectCachesAndConversionIsRefused)
 
     Tcl_DecrRefCount(objPtr);
     EXPECT_EQ(textPtr->refCount, 1);
+}
+
+TEST(TkTextIndexObj, PositionsOutsideAPeerAreNotCached)
+{
+    BTreeDoc doc;
+    doc.Insert(0, 0, "a\nb\nc\nd\n");
+    TkText *textPtr = doc.AddClient(10, 2, 3);
+    Tcl_Interp *interp = UnitInterp();
+    const struct {
+	int line, byte;
+	const char *printed;
+	bool cached;
+    } cases[] = {
+	{0, 0, "-1.0", false}, {2, 1, "1.1", true}, {3, 0, "2.0", true},
+	{3, 1, "2.1", false},
+    };
+    for (const auto &c : cases) {
+	TkTextIndex index = doc.Index(c.line, c.byte);
+	EXPECT_EQ(TkTextIndexInWidget(textPtr, &index), c.cached)
+		<< c.printed;
+	Tcl_Obj *objPtr = TkTextNewIndexObj(textPtr, &index);
+	Tcl_IncrRefCount(objPtr);
+	EXPECT_STREQ(Tcl_GetString(objPtr), c.printed);
+	EXPECT_EQ(objPtr->typePtr != nullptr, c.cached) << c.printed;
+
+	/* The object means what its string means to the peer. */
+	TkTextIndex fresh;
+	ASSERT_EQ(TkTextGetIndex(interp, textPtr, c.printed, &fresh), TCL_OK)
+		<< c.printed;
+	const TkTextIndex *indexPtr = TkTextGetIndexFromObj(interp, textPtr,
+		objPtr);
+	ASSERT_NE(indexPtr, nullptr) << c.printed;
+	EXPECT_EQ(TkTextIndexCmp(indexPtr, &fresh), 0) << c.printed;
+	Tcl_DecrRefCount(objPtr);
+    }
 }
 
 TEST(TkTextIndexObj, OnlyTextBasedFormsAreKept)

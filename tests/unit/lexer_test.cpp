@@ -21,127 +21,19 @@
 #include <vector>
 
 #include "btree_fixture.h"
+#include "lex_fixture.h"
 #include "tkTextLex.h"
 #include "unit.h"
 #include "unit_widget.h"
 
 namespace {
 
-/* What the engine keeps for one line. */
-struct LineResult {
-    std::vector<unsigned char> styles;
-    int lineState;
-    int foldLevel;
-
-    bool operator==(const LineResult &other) const {
-	return styles == other.styles && lineState == other.lineState
-		&& foldLevel == other.foldLevel;
-    }
-};
-
-/*
- * A widget of the test interpreter with the cpp lexer, edited through the
- * tree's own insert and delete (so any bytes can go in) and lexed through
- * the engine's pending range.
- */
-class LexDoc {
+/* A widget with the cpp lexer and a few keywords. */
+class LexDoc : public LexWidget {
 public:
-    explicit LexDoc(const char *path, const char *options = "") : path(path) {
-	UnitEval(std::string("orlo ") + path);
-	UnitEval(std::string(path) + " lexer set cpp");
-	UnitEval(std::string(path) + " lexer keywords 1 {int return if else uuid}");
-	UnitEval(std::string(path) + " lexer keywords 3 {param}");
-	if (*options != '\0') {
-	    UnitEval(std::string(path) + " lexer configure " + options);
-	}
-	Tcl_CmdInfo info;
-	Tcl_GetCommandInfo(UnitInterp(), path, &info);
-	textPtr = static_cast<TkText *>(info.objClientData);
-	Lex();
-    }
-    ~LexDoc() {
-	UnitEval(std::string("destroy ") + path);
-    }
-    LexDoc(const LexDoc &) = delete;
-    LexDoc &operator=(const LexDoc &) = delete;
-
-    TkSharedText *Shared() const { return textPtr->sharedTextPtr; }
-    TkTextBTree Tree() const { return Shared()->tree; }
-    TkTextLexer *Lexer() const { return Shared()->lexerPtr; }
-    TkText *Widget() const { return textPtr; }
-    int LinesInDocument() const { return TkBTreeNumLines(Tree(), nullptr); }
-    TkTextLine *Line(int n) const {
-	return TkBTreeFindLine(Tree(), nullptr, n);
-    }
-
-    TkTextIndex Index(int line, int byteIndex) const {
-	TkTextIndex index;
-	index.tree = Tree();
-	index.linePtr = Line(line);
-	index.byteIndex = byteIndex;
-	index.textPtr = nullptr;
-	return index;
-    }
-
-    void Insert(int line, int byteIndex, const std::string &bytes) {
-	TkTextIndex index = Index(line, byteIndex);
-	TkBTreeInsertString(Tree(), &index, bytes.c_str());
-    }
-
-    void Delete(int line1, int byte1, int line2, int byte2) {
-	TkTextIndex index1 = Index(line1, byte1);
-	TkTextIndex index2 = Index(line2, byte2);
-	TkBTreeDeleteRange(Tree(), &index1, &index2);
-    }
-
-    /* Lex what edits left pending, as the next redraw would. */
-    void Lex() { TkTextLexPending(Shared()); }
-
-    /* Every byte of the document but the final line's newline. */
-    std::string Text() {
-	std::string text;
-	for (int n = 0; n < LinesInDocument(); n++) {
-	    text += BTreeDoc::LineText(Line(n));
-	}
-	text.pop_back();
-	return text;
-    }
-
-    void SetText(const std::string &bytes) {
-	int last = LinesInDocument() - 1;
-	int end = TkBTreeLineLength(Line(last)) - 1;
-	if (last > 0 || end > 0) {
-	    Delete(0, 0, last, end);	/* Up to the last line's newline. */
-	}
-	Insert(0, 0, bytes);
-	Lex();
-    }
-
-    std::vector<LineResult> Results() const {
-	std::vector<LineResult> results;
-	for (int n = 0; n < LinesInDocument(); n++) {
-	    TkTextLine *linePtr = Line(n);
-	    results.push_back({BTreeDoc::LineStyles(linePtr),
-		    linePtr->lineState, linePtr->foldLevel});
-	}
-	return results;
-    }
-
-    /* Whether every byte of every line has a style of the lexer. */
-    bool AllStyled() const {
-	for (const LineResult &line : Results()) {
-	    for (unsigned char style : line.styles) {
-		if (style >= Lexer()->numStyles) {
-		    return false;
-		}
-	    }
-	}
-	return true;
-    }
-
-private:
-    std::string path;
-    TkText *textPtr;
+    explicit LexDoc(const char *path, const char *options = "")
+	    : LexWidget(path, "cpp", "1 {int return if else uuid} 3 {param}",
+		    options) {}
 };
 
 /* The results a fresh document lexed from scratch gives for text. */
@@ -377,7 +269,8 @@ TEST(LexerEngine, StoredStylesMustBeStylesOfTheLexer)
 	    std::vector<unsigned char> wrong = styles;
 	    wrong[pos] = static_cast<unsigned char>(bad);
 	    EXPECT_DEATH(TkTextLexStoreStyles(doc.Lexer(), linePtr,
-		    wrong.data(), 41), "buf\\[i\\] < lexer->numStyles")
+		    wrong.data(), 41), "AllBelow\\(styles, length, "
+		    "lexerPtr->numStyles\\), .*tkTextHighlight\\.cpp:[0-9]+")
 		    << pos << " " << bad;
 	}
     }
@@ -752,7 +645,7 @@ TEST(LexerFolding, FoldHighlightMarksTheBlock)
     auto marked = [&]() {
 	std::vector<int> lines;
 	for (int n = 0; n < doc.LinesInDocument(); n++) {
-	    if (doc.Line(n)->pixels[textPtr->pixelReference].flags
+	    if (doc.Line(n)->clientData[textPtr->pixelReference].flags
 		    & LINE_FOLD_HIGHLIGHT) {
 		lines.push_back(n);
 	    }

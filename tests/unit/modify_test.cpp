@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "orloInt.h"
 #include "unit.h"
@@ -87,6 +88,30 @@ protected:
 		<< Print(peerPtr, top) << ", expected " << index;
     }
 
+    /* A command and where a peer's top should be after it. */
+    struct TopCase {
+	const char *command;
+	const char *top;
+    };
+
+    /*
+     * For each case: .t gets the three lines afresh, a peer .p created
+     * with the options gets its top at index, the command runs, and the
+     * peer's top is checked.
+     */
+    void ExpectTops(const char *options, const char *index,
+	    const std::vector<TopCase> &cases) {
+	for (const TopCase &c : cases) {
+	    UnitEval(".t delete 1.0 end; .t insert end $text");
+	    UnitEval(std::string(".t peer create .p ") + options);
+	    TkText *peerPtr = UnitWidget(".p");
+	    SetTop(peerPtr, index);
+	    UnitEval(c.command);
+	    EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.command;
+	    UnitEval("destroy .p");
+	}
+    }
+
     TkText *textPtr = nullptr;
 };
 
@@ -94,94 +119,52 @@ protected:
  * stays at the top, on index1's line, since index2's line goes. */
 TEST_F(ModifyTest, DeletionBeforeTopOnTopLine)
 {
-    struct Case {
-	const char *range;
-	const char *top;
-    } cases[] = {
-	{"1.5 2.3", "1.12"},
-	{"1.0 2.10", "1.0"},
-	{"2.2 2.5", "2.7"},
-	{"1.8 2.0", "1.18"},
-    };
-    for (const Case &c : cases) {
-	UnitEval(".t delete 1.0 end; .t insert end $text");
-	TkText *peerPtr = Peer(".p", "2.10");
-	UnitEval(std::string(".t delete ") + c.range);
-	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
-	UnitEval("destroy .p");
-    }
+    ExpectTops("", "2.10", {
+	{".t delete 1.5 2.3", "1.12"},
+	{".t delete 1.0 2.10", "1.0"},
+	{".t delete 2.2 2.5", "2.7"},
+	{".t delete 1.8 2.0", "1.18"},
+    });
 }
 
 /* Other positions of the deleted range against a peer's top. */
 TEST_F(ModifyTest, DeletionAroundTop)
 {
-    struct Case {
-	const char *range;
-	const char *top;
-    } cases[] = {
-	{"1.5 3.2", "1.5"},	/* Covers the top. */
-	{"2.10 3.0", "2.10"},	/* Starts at the top. */
-	{"2.12 3.0", "2.10"},	/* After the top, same line. */
-	{"1.2 1.4", "2.10"},	/* On an earlier line. */
-	{"3.0 3.4", "2.10"},	/* On a later line. */
-	{"2.0 end", "1.8"},	/* Whole lines to the end. */
-    };
-    for (const Case &c : cases) {
-	UnitEval(".t delete 1.0 end; .t insert end $text");
-	TkText *peerPtr = Peer(".p", "2.10");
-	UnitEval(std::string(".t delete ") + c.range);
-	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.range;
-	UnitEval("destroy .p");
-    }
+    ExpectTops("", "2.10", {
+	{".t delete 1.5 3.2", "1.5"},	/* Covers the top. */
+	{".t delete 2.10 3.0", "2.10"},	/* Starts at the top. */
+	{".t delete 2.12 3.0", "2.10"},	/* After the top, same line. */
+	{".t delete 1.2 1.4", "2.10"},	/* On an earlier line. */
+	{".t delete 3.0 3.4", "2.10"},	/* On a later line. */
+	{".t delete 2.0 end", "1.8"},	/* Whole lines to the end. */
+    });
 }
 
 /* Text inserted on a peer's top line before its top pushes the top along,
  * into a later line when the text holds newlines. */
 TEST_F(ModifyTest, InsertionOnTopLine)
 {
-    struct Case {
-	const char *words;
-	const char *top;
-    } cases[] = {
-	{"2.2 XYZ", "2.13"},
-	{"2.2 A\\nB", "3.9"},
-	{"2.10 XYZ", "2.10"},
-	{"2.12 XYZ", "2.10"},
-	{"1.2 A\\nB", "3.10"},
-	{"2.2 a {} b {} c", "2.13"},
-    };
-    for (const Case &c : cases) {
-	UnitEval(".t delete 1.0 end; .t insert end $text");
-	TkText *peerPtr = Peer(".p", "2.10");
-	UnitEval(std::string(".t insert ") + c.words);
-	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.words;
-	UnitEval("destroy .p");
-    }
+    ExpectTops("", "2.10", {
+	{".t insert 2.2 XYZ", "2.13"},
+	{".t insert 2.2 A\\nB", "3.9"},
+	{".t insert 2.10 XYZ", "2.10"},
+	{".t insert 2.12 XYZ", "2.10"},
+	{".t insert 1.2 A\\nB", "3.10"},
+	{".t insert 2.2 a {} b {} c", "2.13"},
+    });
 }
 
 /* A peer showing lines 2 on: its top follows the change though its own
  * line numbers differ from the document's (the tops are document indices). */
 TEST_F(ModifyTest, ChangesOnTopLineOfRangedPeer)
 {
-    struct Case {
-	const char *command;
-	const char *top;
-    } cases[] = {
+    ExpectTops("-startline 2", "1.10", {
 	{".t insert 2.2 XYZ", "2.13"},
 	{".t insert 2.2 A\\nB", "3.9"},
 	{".t delete 2.2 2.5", "2.7"},
 	{".t delete 1.5 2.3", "1.12"},
 	{".t delete 2.12 3.0", "2.10"},
-    };
-    for (const Case &c : cases) {
-	UnitEval(".t delete 1.0 end; .t insert end $text");
-	UnitEval(".t peer create .r -startline 2");
-	TkText *peerPtr = UnitWidget(".r");
-	SetTop(peerPtr, "1.10");
-	UnitEval(c.command);
-	EXPECT_TRUE(TopIs(peerPtr, c.top)) << c.command;
-	UnitEval("destroy .r");
-    }
+    });
 }
 
 /* More peers than the memo keeps inline. */
@@ -230,7 +213,7 @@ TEST_F(ModifyTest, GetTextSkipsHiddenLines)
     UnitEval(".t peer create .p");
     TkTextLine *linePtr = TkBTreeFindLine(textPtr->sharedTextPtr->tree,
 	    textPtr, 1);
-    linePtr->pixels[textPtr->pixelReference].flags |= LINE_HIDDEN;
+    linePtr->clientData[textPtr->pixelReference].flags |= LINE_HIDDEN;
     TkBTreeVisibilityChanged(textPtr, linePtr);
 
     TkTextIndex start = Index(textPtr, "1.5");

@@ -47,16 +47,22 @@ EndIndex(BTreeDoc &doc)
 }
 
 /*
- * The toggles a forward search reports between two positions, as
- * "+1.2 -1.5" (on, off).
+ * The toggles a search reports, as "+1.2 -1.5" (on, off): a forward one
+ * from index1 to index2, or a backward one from index1 back to index2,
+ * latest toggle first.
  */
 std::string
-Forward(TkTextTag *tagPtr, TkTextIndex index1, TkTextIndex index2)
+Search(TkTextTag *tagPtr, TkTextIndex index1, TkTextIndex index2,
+	bool forward)
 {
     std::string out;
     TkTextSearch search;
-    TkBTreeStartSearch(&index1, &index2, tagPtr, &search);
-    while (TkBTreeNextTag(&search)) {
+    if (forward) {
+	TkBTreeStartSearch(&index1, &index2, tagPtr, &search);
+    } else {
+	TkBTreeStartSearchBack(&index1, &index2, tagPtr, &search);
+    }
+    while (forward ? TkBTreeNextTag(&search) : TkBTreePrevTag(&search)) {
 	EXPECT_EQ(search.segPtr->body.toggle.tagPtr, tagPtr);
 	out += out.empty() ? "" : " ";
 	out += search.segPtr->typePtr == &tkTextToggleOnType ? "+" : "-";
@@ -66,21 +72,18 @@ Forward(TkTextTag *tagPtr, TkTextIndex index1, TkTextIndex index2)
     return out;
 }
 
+/* The toggles a forward search reports between two positions. */
+std::string
+Forward(TkTextTag *tagPtr, TkTextIndex index1, TkTextIndex index2)
+{
+    return Search(tagPtr, index1, index2, true);
+}
+
 /* The same for a backward search, latest toggle first. */
 std::string
 Backward(TkTextTag *tagPtr, TkTextIndex later, TkTextIndex earlier)
 {
-    std::string out;
-    TkTextSearch search;
-    TkBTreeStartSearchBack(&later, &earlier, tagPtr, &search);
-    while (TkBTreePrevTag(&search)) {
-	EXPECT_EQ(search.segPtr->body.toggle.tagPtr, tagPtr);
-	out += out.empty() ? "" : " ";
-	out += search.segPtr->typePtr == &tkTextToggleOnType ? "+" : "-";
-	out += Pos(search.curIndex);
-    }
-    EXPECT_EQ(search.segPtr, nullptr);
-    return out;
+    return Search(tagPtr, later, earlier, false);
 }
 
 /*
@@ -117,17 +120,6 @@ void
 FillTwoLines(BTreeDoc &doc)
 {
     doc.Insert(0, 0, "abcdefghij\nklmnopqrst\n");
-}
-
-/* n content lines "l0\n" .. "l<n-1>\n" before the final line. */
-void
-FillLines(BTreeDoc &doc, int n)
-{
-    std::string text;
-    for (int i = 0; i < n; i++) {
-	text += "l" + std::to_string(i) + "\n";
-    }
-    doc.Insert(0, 0, text.c_str());
 }
 
 /* Lowest node holding both leaves. */
