@@ -299,6 +299,7 @@ proc ::demo::HighlightAll {} {
     if {$find(pattern) eq ""} {
 	return 0
     }
+    set lengths {}
     if {[catch {
 	$text search {*}[SearchSwitches] -all -count lengths -- \
 	    $find(pattern) 1.0 end
@@ -393,6 +394,7 @@ proc ::demo::ReplaceOne {} {
 proc ::demo::ReplaceAll {} {
     variable text
     variable find
+    set lengths {}
     if {$find(pattern) eq "" || [catch {
 	$text search {*}[SearchSwitches] -all -count lengths -- \
 	    $find(pattern) 1.0 end

@@ -50,6 +50,8 @@ struct TkTextIndex;
 struct TkTextLexer;
 struct TkTextLine;
 struct TkTextMargin;
+struct TkTextEmbImage;
+struct TkTextEmbWindow;
 struct TkTextSegment;
 struct TkTextTag;
 struct TextDInfo;
@@ -222,6 +224,9 @@ struct TkTextSegment {
 				 * this array. */
 	TkTextToggle toggle;	/* "toggleOn", "toggleOff". */
 	TkTextMark mark;	/* "mark" of either gravity. */
+	TkTextEmbImage *ei;	/* "image": its own block, so that the
+				 * union stays as small as a mark. */
+	TkTextEmbWindow *ew;	/* "window": likewise. */
     } body;
 };
 
@@ -258,6 +263,8 @@ extern const TkTextSegType tkTextToggleOnType;
 extern const TkTextSegType tkTextToggleOffType;
 extern const TkTextSegType tkTextLeftMarkType;
 extern const TkTextSegType tkTextRightMarkType;
+extern const TkTextSegType tkTextEmbImageType;
+extern const TkTextSegType tkTextEmbWindowType;
 
 /*
  * ----------------------------------------------------------------------
@@ -609,6 +616,9 @@ struct TkSharedText {
     TkTextLexer *lexerPtr;	/* The document's lexer, or NULL. */
     TkText *peers;		/* Widgets showing the document, newest
 				 * first, chained through TkText.next. */
+    TkTextEmbWindow *windowList;/* Every window segment of the document,
+				 * newest first. */
+    unsigned windowSerial;	/* Last serial given to a window segment. */
 };
 
 /* Bits of TkText.flags. */
@@ -675,6 +685,8 @@ struct TkText {
     XColor *selFgColorPtr;	/* -selectforeground. */
     int exportSelection;	/* -exportselection. */
     TkTextIndex selIndex;	/* Where the next selection piece starts. */
+    int selEpoch;		/* Tree epoch when the transfer began: a
+				 * change since ends it. */
     TkTextSegment *insertMarkPtr;	/* This widget's "insert" mark. */
     Tk_3DBorder insertBorder;	/* -insertbackground. */
     int insertWidth;		/* -insertwidth. */
@@ -1010,6 +1022,77 @@ enum : int {
 
 /*
  * ----------------------------------------------------------------------
+ * Embedded images and windows.
+ * ----------------------------------------------------------------------
+ */
+
+/* Values of the -align option of embedded objects. */
+enum : int {
+    TEXT_ALIGN_BASELINE, TEXT_ALIGN_BOTTOM, TEXT_ALIGN_CENTER, TEXT_ALIGN_TOP
+};
+
+/* Widest or tallest an embedded object is laid out. */
+constexpr int TEXT_EMB_MAX_SIZE = 32767;
+
+/* The body of an image segment; also the record of its options. */
+struct TkTextEmbImage {
+    TkSharedText *sharedTextPtr;/* The document. */
+    TkTextSegment *segPtr;	/* The segment this body belongs to. */
+    TkTextLine *linePtr;	/* Line holding the segment. */
+    char *imageString;		/* -image, or NULL. */
+    char *imageName;		/* -name, or NULL. */
+    char *name;			/* Unique name in imageTable; set once. */
+    Tk_Image image;		/* Instance of -image, or NULL. */
+    int align;			/* -align: TEXT_ALIGN_... */
+    int padX, padY;		/* -padx, -pady; never negative. */
+    int chunkCount;		/* Chunks showing the image. */
+    Tk_OptionTable optionTable;
+};
+
+/* States of a window client's -create script. */
+enum : int {
+    EMB_CREATE_NONE,		/* Not asked for. */
+    EMB_CREATE_PENDING,		/* An idle call will run it; it holds a
+				 * widget reference. */
+    EMB_CREATE_RUNNING,		/* Running now. */
+    EMB_CREATE_FAILED		/* Failed: not again until reconfigured. */
+};
+
+/* What one widget shows of a window segment. */
+struct TkTextEmbWindowClient {
+    TkText *textPtr;		/* The widget. */
+    Tk_Window tkwin;		/* Window shown in it, or NULL. */
+    int chunkCount;		/* Chunks of this widget's display lines
+				 * made for the segment; the record lives
+				 * at least as long as they do. */
+    int displayed;		/* Placed by the last redisplay. */
+    int unmapPending;		/* A delayed unmap is scheduled. */
+    int createState;		/* EMB_CREATE_... */
+    TkTextEmbWindow *parent;	/* The segment's body. */
+    TkTextEmbWindowClient *next;/* Next client of the segment. */
+};
+
+/* The body of a window segment; also the record of its options. */
+struct TkTextEmbWindow {
+    TkSharedText *sharedTextPtr;/* The document. */
+    Tk_Window tkwin;		/* -window, filled from the calling widget's
+				 * client while options are read or set. */
+    TkTextSegment *segPtr;	/* The segment this body belongs to. */
+    TkTextLine *linePtr;	/* Line holding the segment. */
+    char *create;		/* -create script, or NULL. */
+    int align;			/* -align: TEXT_ALIGN_... */
+    int padX, padY;		/* -padx, -pady; never negative. */
+    int stretch;		/* -stretch. */
+    Tk_OptionTable optionTable;
+    TkTextEmbWindowClient *clients;	/* One per widget showing it. */
+    unsigned serial;		/* Unique in the document: tells a
+				 * script's caller whether the segment
+				 * still exists. */
+    TkTextEmbWindow *prevPtr, *nextPtr;	/* The document's windowList. */
+};
+
+/*
+ * ----------------------------------------------------------------------
  * Debugging (tkTextDebug.cpp).
  * ----------------------------------------------------------------------
  */
@@ -1160,6 +1243,8 @@ int TkTextIndexCountSigned(const TkText *textPtr,
 int TkTextMoveCharIndex(const TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment **segPtrPtr, int *offsetPtr, int count);
 void TkTextIndexWholeChar(TkTextIndex *indexPtr, int forward);
+void TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward);
 
 /* Options and geometry (tkTextConfig.cpp). */
 
@@ -1200,6 +1285,7 @@ TkTextRecordsUndo(const TkSharedText *sharedTextPtr)
 }
 Tcl_Obj *TkTextGetText(const TkText *textPtr, const TkTextIndex *index1Ptr,
 	const TkTextIndex *index2Ptr, int visibleOnly);
+int TkTextEmptyRangeError(Tcl_Interp *interp, TkText *textPtr);
 
 /* Marks (tkTextMark.cpp). */
 int TkTextMarkCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
@@ -1211,6 +1297,7 @@ void TkTextMarkSegToIndex(TkText *textPtr, TkTextSegment *markPtr,
 int TkTextMarkNameToIndex(TkText *textPtr, const char *name,
 	TkTextIndex *indexPtr);
 void TkTextFreeMark(TkTextSegment *markPtr);
+const char *TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr);
 
 /* Tags (tkTextTag.cpp). */
 TkTextTag *TkTextCreateTag(TkText *textPtr, const char *tagName,
@@ -1222,6 +1309,12 @@ void TkTextPickCurrent(TkText *textPtr, XEvent *eventPtr);
 void TkTextUpdateTagFlags(TkTextTag *tagPtr);
 void TkTextLostSelection(ClientData clientData) noexcept;
 int TkTextTagCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+
+/* Search and dump (tkTextSearch.cpp, tkTextDump.cpp). */
+int TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextDumpCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
 
 /* The widget core (tkText.cpp). */
@@ -1430,6 +1523,43 @@ void TkTextDrawLineMarker(TkText *textPtr, TkTextLineMarker *markerPtr,
 	int x, int width, int height, int baseline);
 int TkTextLineMarkerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);
+
+/* Embedded images (tkTextImage.cpp) and what both kinds share. */
+int TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextImageIndex(TkText *textPtr, const char *name,
+	TkTextIndex *indexPtr);
+extern const char *const tkTextEmbAlignStrings[];
+int TkTextEmbCreateIndex(Tcl_Interp *interp, TkText *textPtr,
+	Tcl_Obj *indexObj, TkTextIndex *indexPtr);
+TkTextSegment *TkTextEmbFindSegment(Tcl_Interp *interp, TkText *textPtr,
+	Tcl_Obj *indexObj, const TkTextSegType *typePtr, const char *kind,
+	TkTextIndex *indexPtr);
+void TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
+	TkTextSegment *segPtr, TkTextLine *linePtr);
+void TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr);
+void TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr,
+	TkTextSegment *segPtr, TkTextLine *linePtr, TkTextIndex *indexPtr);
+void TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
+	TkTextSegment *segPtr, TkTextLine *linePtr);
+int TkTextEmbLineInRange(const TkText *textPtr, TkTextLine *linePtr);
+int TkTextEmbClampSize(int size, int pad);
+void TkTextEmbFillChunk(TkTextDispChunk *chunkPtr, int align, int width,
+	int height, int padY);
+int TkTextEmbAlignY(int align, int y, int lineHeight, int baseline,
+	int height, int padY);
+
+/* Embedded windows (tkTextWind.cpp). */
+int TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
+	Tcl_Obj *const objv[]);
+int TkTextWindowIndex(TkText *textPtr, const char *name,
+	TkTextIndex *indexPtr);
+void TkTextFreeWindowClients(TkText *textPtr);
+const char *TkTextEmbName(const TkText *textPtr, TkTextSegment *segPtr);
+void TkTextEmbWinDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr,
+	int x, int y, int lineHeight, int baseline, Display *display,
+	Drawable drawable, int screenY);
+void TkTextFinishWindowRelease(Tcl_Interp *interp);
 
 /* The undo stack (tkTextUndo.cpp). */
 TkUndoRedoStack *TkUndoInitStack(Tcl_Interp *interp, int maxdepth);

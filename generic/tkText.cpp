@@ -492,6 +492,7 @@ DestroyText(TkText *textPtr)
     TkTextLineMarkersFree(textPtr);
     TkTextFreeDInfo(textPtr);
     textPtr->dInfoPtr = nullptr;
+    TkTextFreeWindowClients(textPtr);
 
     if (sharedTextPtr->peers == textPtr) {
 	sharedTextPtr->peers = textPtr->next;
@@ -544,9 +545,11 @@ DestroyText(TkText *textPtr)
     textPtr->refCount--;
     textPtr->tkwin = nullptr;
     Tcl_DeleteCommandFromToken(textPtr->interp, textPtr->widgetCmd);
+    Tcl_Interp *interp = textPtr->interp;
     if (textPtr->refCount == 0) {
 	ckfree(textPtr);
     }
+    TkTextFinishWindowRelease(interp);
 }
 
 /*
@@ -638,7 +641,10 @@ TextFetchSelection(ClientData clientData, int offset, char *buffer,
     if (offset == 0) {
 	TkTextMakeByteIndex(tree, textPtr, 0, 0, &textPtr->selIndex);
 	textPtr->abortSelections = 0;
-    } else if (textPtr->abortSelections) {
+	textPtr->selEpoch = TkBTreeEpoch(tree);
+    } else if (textPtr->abortSelections
+	    || textPtr->selEpoch != TkBTreeEpoch(tree)) {
+	/* Any change may have moved the text under selIndex. */
 	return 0;
     }
 
@@ -1269,22 +1275,6 @@ TextPeerCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     return TCL_OK;
 }
 
-/*
- * TextNotAvailableCmd --
- *	Subcommands whose machinery the widget does not have yet fail with a
- *	plain statement of that fact.
- */
-
-static int
-TextNotAvailableCmd(TkText * /*textPtr*/, Tcl_Interp *interp, int /*objc*/,
-	Tcl_Obj *const objv[])
-{
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-	    "the \"%s\" subcommand is not available yet",
-	    Tcl_GetString(objv[1])));
-    return TCL_ERROR;
-}
-
 /* Every subcommand, in the order the lookup error lists them. */
 static const TextSubcommand textSubcommands[] = {
     {"bbox",		3, 3,	"index",	TextBboxCmd},
@@ -1295,12 +1285,12 @@ static const TextSubcommand textSubcommands[] = {
     {"debug",		2, 3,	"boolean",	TextDebugCmd},
     {"delete",		3, -1,	"index1 ?index2 ...?",	TkTextDeleteCmd},
     {"dlineinfo",	3, 3,	"index",	TextDlineinfoCmd},
-    {"dump",		3, -1,	nullptr,	TextNotAvailableCmd},
+    {"dump",		2, -1,	nullptr,	TkTextDumpCmd},
     {"edit",		3, -1,	"option ?arg arg ...?",	TkTextEditCmd},
     {"get",		3, -1,	"?-displaychars? ?--? index1 ?index2 ...?",
 	    TextGetCmd},
     {"identify",	4, 4,	"x y",		TextIdentifyCmd},
-    {"image",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"image",		2, -1,	nullptr,	TkTextImageCmd},
     {"index",		3, 3,	"index",	TextIndexCmd},
     {"insert",		4, -1,	"index chars ?tagList chars tagList ...?",
 	    TkTextInsertCmd},
@@ -1318,11 +1308,11 @@ static const TextSubcommand textSubcommands[] = {
 	    TkTextReplaceCmd},
     {"scan",		2, -1,	nullptr,	TkTextScanCmd},
     {"search",		4, -1,	"?switches? pattern index ?stopIndex?",
-	    TextNotAvailableCmd},
+	    TkTextSearchCmd},
     {"see",		2, -1,	nullptr,	TkTextSeeCmd},
     {"tag",		2, -1,	nullptr,	TkTextTagCmd},
     {"togglecontraction", 3, 3,	"index",	TkTextToggleContractionCmd},
-    {"window",		2, -1,	nullptr,	TextNotAvailableCmd},
+    {"window",		2, -1,	nullptr,	TkTextWindowCmd},
     {"xview",		2, -1,	nullptr,	TkTextXviewCmd},
     {"yview",		2, -1,	nullptr,	TkTextYviewCmd},
     {nullptr,		0, 0,	nullptr,	nullptr}
@@ -1362,7 +1352,14 @@ TextWidgetObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 2, objv, cmd.usage);
 	return TCL_ERROR;
     }
-    TextHold hold(textPtr);
-    TkTextTraceHold traceHold;
-    return cmd.proc(textPtr, interp, objc, objv);
+    int code;
+    {
+	TextHold hold(textPtr);
+	TkTextTraceHold traceHold;
+	code = cmd.proc(textPtr, interp, objc, objv);
+    }
+
+    /* Windows the command released go now that it is complete. */
+    TkTextFinishWindowRelease(interp);
+    return code;
 }

@@ -1282,7 +1282,7 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap,
 	    chunkPtr->displayProc(textPtr, chunkPtr,
 		    ChunkDrawX(dInfoPtr, chunkPtr), y, height, baseline,
 		    display, pixmap, screenY);
-	    if (dInfoPtr->dLinesInvalidated) {
+	    if (TkTextDisplayGone(textPtr) || dInfoPtr->dLinesInvalidated) {
 		return 0;
 	    }
 	}
@@ -1448,6 +1448,35 @@ DrawBorders(TkText *textPtr)
 }
 
 /*
+ * PlaceWindows --
+ *	A line moved by copying or left as it was: its embedded windows are
+ *	placed where it now is, since copying moves only the pixels. Returns
+ *	0 when a window's bindings changed the line list or the widget.
+ */
+
+static int
+PlaceWindows(TkText *textPtr, DLine *dlPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    int baseline = dlPtr->baseline - dlPtr->spaceAbove;
+
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	if (chunkPtr->displayProc != TkTextEmbWinDisplayProc) {
+	    continue;
+	}
+	chunkPtr->displayProc(textPtr, chunkPtr,
+		ChunkDrawX(dInfoPtr, chunkPtr), dlPtr->spaceAbove, height,
+		baseline, nullptr, None, dlPtr->y + dlPtr->spaceAbove);
+	if (TkTextDisplayGone(textPtr) || dInfoPtr->dLinesInvalidated) {
+	    return 0;
+	}
+    }
+    return 1;
+}
+
+/*
  * DrawLines --
  *	Draw, through one pixmap, every display line whose image is spoilt
  *	or that moved, and the margins of the lines that need them. Returns
@@ -1500,12 +1529,19 @@ DrawLines(TkText *textPtr)
 	    }
 	    dlPtr->oldY = dlPtr->y;
 	    dlPtr->flags &= ~(NEW_LAYOUT | OLD_Y_INVALID);
-	} else if (withMargins) {
-	    int sliceY, windowY, copyHeight;
-	    LineSlice(dInfoPtr, dlPtr, &sliceY, &windowY, &copyHeight);
-	    TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
-		    dInfoPtr->copyGC, windowY, copyHeight,
-		    dlPtr->baseline - sliceY, dlPtr->flags, MARGINS_COPY_BOTH);
+	} else {
+	    if (!PlaceWindows(textPtr, dlPtr)) {
+		Tk_FreePixmap(textPtr->display, pixmap);
+		return 0;
+	    }
+	    if (withMargins) {
+		int sliceY, windowY, copyHeight;
+		LineSlice(dInfoPtr, dlPtr, &sliceY, &windowY, &copyHeight);
+		TkTextDrawLineMargins(textPtr, dlPtr->index.linePtr, pixmap,
+			dInfoPtr->copyGC, windowY, copyHeight,
+			dlPtr->baseline - sliceY, dlPtr->flags,
+			MARGINS_COPY_BOTH);
+	    }
 	}
 	if (withMargins) {
 	    TkTextLine *linePtr = dlPtr->index.linePtr;

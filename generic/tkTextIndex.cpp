@@ -1091,8 +1091,9 @@ BadIndex(Tcl_Interp *interp, const char *string)
 /*
  * ParseBase --
  *	The base form at start (tag bounds already tried): a point, a
- *	line.char, "end", a mark or an embedded image. Answers where the
- *	modifiers begin, or NULL when the base is not an index. *canCachePtr
+ *	line.char, an embedded window, "end", a mark or an embedded image.
+ *	Answers where the modifiers begin, or NULL when the base is not an
+ *	index. *canCachePtr
  *	is set for the forms that do not depend on marks or the window.
  *	Changes: *indexPtr; start is cut and restored in place.
  */
@@ -1160,12 +1161,15 @@ ParseBase(TkText *textPtr, TkTextBTree tree, char *start,
     bool found = false;
 
     *end = '\0';
-    if (start[0] == 'e' && WordIsPrefix(start, length, "end", 1)) {
+    if (start[0] == '.' && TkTextWindowIndex(textPtr, start, indexPtr)) {
+	found = true;
+    } else if (start[0] == 'e' && WordIsPrefix(start, length, "end", 1)) {
 	TkTextMakeByteIndex(tree, textPtr, TkBTreeNumLines(tree, textPtr), 0,
 		indexPtr);
 	*canCachePtr = 1;
 	found = true;
-    } else if (TkTextMarkNameToIndex(textPtr, start, indexPtr) == TCL_OK) {
+    } else if (TkTextMarkNameToIndex(textPtr, start, indexPtr) == TCL_OK
+	    || TkTextImageIndex(textPtr, start, indexPtr)) {
 	found = true;
     }
     *end = saved;
@@ -1993,3 +1997,18 @@ TkTextIndexCountSigned(const TkText *textPtr, const TkTextIndex *index1Ptr,
     }
     return -TkTextIndexCount(textPtr, index2Ptr, index1Ptr, type);
 }
+
+/*
+ * TkTextElideToggled --
+ *	For walks outside this file: the elision state in infoPtr after
+ *	passing the toggle segPtr forward or backward.
+ *	Changes: the counts, the deciding priority and the answer in infoPtr.
+ */
+
+void
+TkTextElideToggled(const TkText *textPtr, TkTextElideInfo *infoPtr,
+	const TkTextSegment *segPtr, int forward)
+{
+    ElideToggled(textPtr, infoPtr, segPtr, forward != 0);
+}
+

@@ -721,3 +721,14 @@ MarkUnsetCmd(TkText *textPtr, Tcl_Interp *, int objc, Tcl_Obj *const objv[])
     }
     return TCL_OK;
 }
+
+/*
+ * TkTextMarkName --
+ *	The name under which segPtr is one of the widget's marks, NULL for
+ *	other segments and for marks of other peers; dump reports these.
+ */
+const char *
+TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr)
+{
+    return MarkNameOfWidget(textPtr, segPtr);
+}

@@ -112,7 +112,7 @@ static int TextIndexSortProc(const void *first, const void *second);
 static void ForgetLinePointers(TkSharedText *sharedTextPtr);
 static void RemoveTagsAt(TkTextIndex *indexPtr, TkTextIndex *index1Ptr,
 	TkTextIndex *index2Ptr);
-static int EmptyRangeError(Tcl_Interp *interp, TkText *textPtr);
+
 static TextRangePos RangePos(const TextIndexPair *pairPtr);
 static Tcl_Obj *PrintedIndexObj(const TkText *textPtr,
 	const TkTextIndex *indexPtr);
@@ -383,7 +383,7 @@ TkTextReplaceCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	return TCL_OK;
     }
     if (TkBTreeNumLines(sharedTextPtr->tree, textPtr) == 0) {
-	return EmptyRangeError(interp, textPtr);
+	return TkTextEmptyRangeError(interp, textPtr);
     }
     if (TkTextIndexCmp(&index1, &index2) < 0) {
 	/* The new text goes where the whole deleted characters were. */
@@ -543,7 +543,7 @@ InsertPieces(TkSharedText *sharedTextPtr, TkText *textPtr,
 {
     TkTextBTree tree = sharedTextPtr->tree;
     if (TkBTreeNumLines(tree, textPtr) == 0) {
-	return EmptyRangeError(interp, textPtr);
+	return TkTextEmptyRangeError(interp, textPtr);
     }
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next) {
@@ -1037,13 +1037,13 @@ RemoveTagsAt(TkTextIndex *indexPtr, TkTextIndex *index1Ptr,
 }
 
 /*
- * EmptyRangeError --
+ * TkTextEmptyRangeError --
  *	The error of an insertion into a widget whose -startline and
  *	-endline leave no line to hold text.
  */
 
-static int
-EmptyRangeError(Tcl_Interp *interp, TkText *textPtr)
+int
+TkTextEmptyRangeError(Tcl_Interp *interp, TkText *textPtr)
 {
     Tcl_SetObjResult(interp, Tcl_ObjPrintf(
 	    "can't insert into \"%s\": its line range holds no lines",
