@@ -735,6 +735,13 @@ struct TkText {
     XColor *edgeColor;		/* -edgecolor. */
 };
 
+/*
+ * The largest size in pixels that X can draw: its coordinates and sizes are
+ * 16-bit. Pixel options, display line heights and window requests stay
+ * within it.
+ */
+constexpr int TK_TEXT_MAX_PIXELS = 32767;
+
 /* A wide count narrowed to int, saturating instead of wrapping. */
 inline int
 TkTextClampInt(long long value)
@@ -1112,6 +1119,20 @@ void TkTextDebugAppend(TkText *textPtr, const char *varName,
 	const char *element);
 void TkTextDebugAppendIndex(TkText *textPtr, const char *varName,
 	const TkTextIndex *indexPtr);
+void TkTextDebugReset(TkText *textPtr, const char *varName);
+
+/*
+ * Holds trace writes back while a widget command, creation or timer runs,
+ * and writes them when it ends. Declare it after the TextHold of the
+ * widget, so that the widget outlives the scripts of the writes.
+ */
+class TkTextTraceHold {
+public:
+    TkTextTraceHold();
+    ~TkTextTraceHold();
+    TkTextTraceHold(const TkTextTraceHold &) = delete;
+    TkTextTraceHold &operator=(const TkTextTraceHold &) = delete;
+};
 [[noreturn]] void TkTextAssert(const char *condition, const char *file,
 	int line);
 

@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 
 #include <cinttypes>
+#include <optional>
 
 /* Process-wide switch for the display trace; the tree keeps its own. */
 int tkTextDebug = 0;
@@ -146,6 +147,8 @@ static int
 CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	const TkText *parent, int objc, Tcl_Obj *const objv[])
 {
+    std::optional<TkTextTraceHold> traceHold;
+    traceHold.emplace();
     Tk_Window newWin = Tk_CreateWindowFromPath(interp, tkwin,
 	    Tcl_GetString(objv[1]), nullptr);
     if (newWin == nullptr) {
@@ -225,8 +228,9 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
     }
 
     /*
-     * The first configuration writes traces, and a trace may destroy the
-     * window: the hold keeps the record readable afterwards.
+     * The creation's traces are written once the widget is complete, and
+     * a trace may destroy the window: the hold keeps the record readable
+     * afterwards.
      */
 
     TextHold hold(textPtr);
@@ -238,6 +242,7 @@ CreateWidget(TkSharedText *sharedTextPtr, Tk_Window tkwin, Tcl_Interp *interp,
 	}
 	return TCL_ERROR;
     }
+    traceHold.reset();
     if (textPtr->tkwin == nullptr) {
 	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
 		"widget \"%s\" was destroyed while being created",
@@ -270,6 +275,12 @@ static void
 TextEventProc(ClientData clientData, XEvent *eventPtr) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
+
+    /*
+     * Tk delivers configure events in the middle of its geometry work, so
+     * the trace lines of a relayout wait for idle time: their scripts may
+     * destroy windows that the geometry manager is about to map.
+     */
 
     switch (eventPtr->type) {
     case Expose:
@@ -451,6 +462,12 @@ static void
 DestroyText(TkText *textPtr)
 {
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    /*
+     * The traces of the release are written once the widget has left the
+     * document, before its command goes: their scripts find it refusing.
+     */
+    std::optional<TkTextTraceHold> traceHold;
+    traceHold.emplace();
 
     /* The "sel" tag holds these values and releases them itself. */
     textPtr->selBorder = nullptr;
@@ -524,6 +541,7 @@ DestroyText(TkText *textPtr)
 	textPtr->refCount--;
     }
 
+    traceHold.reset();
     textPtr->refCount--;
     textPtr->tkwin = nullptr;
     Tcl_DeleteCommandFromToken(textPtr->interp, textPtr->widgetCmd);
@@ -1337,6 +1355,7 @@ TextWidgetObjCmd(ClientData clientData, Tcl_Interp *interp, int objc,
     int code;
     {
 	TextHold hold(textPtr);
+	TkTextTraceHold traceHold;
 	code = cmd.proc(textPtr, interp, objc, objv);
     }
 

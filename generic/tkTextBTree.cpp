@@ -1760,8 +1760,6 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	newLines++;
     }
 
-    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, newLines,
-	    TK_TEXT_INVALIDATE_INSERT);
     TkTextLexLinesInserted(sharedTextPtr, TkBTreeLinesTo(nullptr, linePtr),
 	    newLines);
 
@@ -1793,6 +1791,10 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	TkTextLineTakeMarkers(sharedTextPtr, curLinePtr, linePtr);
 	TkTextLineTakeFoldState(sharedTextPtr, curLinePtr, linePtr);
     }
+
+    /* Only now do the counts hold the new lines, which the range needs. */
+    TkTextInvalidateLineMetrics(sharedTextPtr, linePtr, newLines,
+	    TK_TEXT_INVALIDATE_INSERT);
     if (tkBTreeDebug) {
 	TkBTreeCheck(tree);
     }

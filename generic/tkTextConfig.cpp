@@ -57,13 +57,6 @@ static_assert(sizeof(tabAlignStrings) / sizeof(tabAlignStrings[0]) - 1
 	"tabAlignStrings names every TkTextTabAlign, in order");
 
 /*
- * The widest border kept: X windows are at most 32767 pixels on a side, so
- * a wider border shows nothing more, and Tk's bevel drawing overflows (and
- * then loops for ever) on widths near the int limit.
- */
-static constexpr int maxBorderWidth = 32767;
-
-/*
  * Defaults that name colours and fonts of the platform. Tk on Windows
  * knows the system names; elsewhere Tk's own defaults for text stand in.
  */
@@ -747,17 +740,12 @@ TkTextConfigureText(Tcl_Interp *interp, TkText *textPtr, int objc,
 	mask |= TK_TEXT_LINE_GEOMETRY;
     }
 
-    if (textPtr->spacing1 < 0) {
-	textPtr->spacing1 = 0;
-    }
-    if (textPtr->spacing2 < 0) {
-	textPtr->spacing2 = 0;
-    }
-    if (textPtr->spacing3 < 0) {
-	textPtr->spacing3 = 0;
-    }
-    if (textPtr->borderWidth > maxBorderWidth) {
-	textPtr->borderWidth = maxBorderWidth;
+    /* Sizes beyond what X can draw show nothing more and overflow sums. */
+    for (int *valuePtr : {&textPtr->spacing1, &textPtr->spacing2,
+	    &textPtr->spacing3, &textPtr->borderWidth, &textPtr->padX,
+	    &textPtr->padY, &textPtr->highlightWidth, &textPtr->insertWidth,
+	    &textPtr->insertBorderWidth, &textPtr->selBorderWidth}) {
+	*valuePtr = std::min(std::max(*valuePtr, 0), TK_TEXT_MAX_PIXELS);
     }
 
     if (textPtr->tabArrayPtr != nullptr) {
@@ -831,16 +819,26 @@ TkTextWorldChanged(TkText *textPtr, int mask)
     std::int64_t lineHeight = static_cast<std::int64_t>(textPtr->charHeight)
 	    + textPtr->spacing1 + textPtr->spacing3;
 
+    /* No window may be larger than X can make, counted in grid units too. */
+    std::int64_t insideX = std::max<std::int64_t>(TK_TEXT_MAX_PIXELS
+	    - 2 * padX - 2 * border, 0);
+    std::int64_t insideY = std::max<std::int64_t>(TK_TEXT_MAX_PIXELS
+	    - 2 * padY - 2 * border, 0);
+    int gridWidth = static_cast<int>(std::min<std::int64_t>(textPtr->width,
+	    insideX / textPtr->charWidth));
+    int gridHeight = static_cast<int>(std::min<std::int64_t>(textPtr->height,
+	    insideY / std::max<std::int64_t>(lineHeight, 1)));
     Tk_GeometryRequest(tkwin,
-	    TkTextClampInt(static_cast<std::int64_t>(textPtr->width)
-		    * textPtr->charWidth + 2 * padX + 2 * border),
-	    TkTextClampInt(textPtr->height * lineHeight + 2 * padY
-		    + 2 * border));
+	    std::min<std::int64_t>(static_cast<std::int64_t>(textPtr->width)
+		    * textPtr->charWidth + 2 * padX + 2 * border,
+		    TK_TEXT_MAX_PIXELS),
+	    std::min<std::int64_t>(textPtr->height * lineHeight + 2 * padY
+		    + 2 * border, TK_TEXT_MAX_PIXELS));
     Tk_SetInternalBorderEx(tkwin, TkTextClampInt(border + padX),
 	    TkTextClampInt(border + padX), TkTextClampInt(border + padY),
 	    TkTextClampInt(border + padY));
     if (textPtr->setGrid) {
-	Tk_SetGrid(tkwin, textPtr->width, textPtr->height, textPtr->charWidth,
+	Tk_SetGrid(tkwin, gridWidth, gridHeight, textPtr->charWidth,
 		textPtr->charHeight);
     } else {
 	Tk_UnsetGrid(tkwin);

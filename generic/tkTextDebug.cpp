@@ -4,6 +4,10 @@
  *	Diagnostics shared by the whole widget: the trace routine writing
  *	"dbwin" in the interpreters registered on a thread, the display
  *	trace into the tk_text... variables, and the assertion report.
+ *	A trace variable may carry a write trace that runs any script, so no
+ *	variable is written while widget code holds lines, segments or display
+ *	lines: writes are queued and made once the command, creation or timer
+ *	of a widget is done (or at idle time when none was running).
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
@@ -12,6 +16,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 /*
  * ----------------------------------------------------------------------
@@ -84,11 +90,144 @@ TkTextDebugRegister(Tcl_Interp *interp)
 }
 
 /*
+ * A variable write held back: interp NULL stands for "dbwin" in every
+ * interpreter registered when the queue is written out.
+ */
+
+struct DebugWrite {
+    Tcl_Interp *interp;		/* Preserved while queued, or NULL. */
+    const char *varName;	/* A static name. */
+    std::string value;
+    int flags;			/* Added to TCL_GLOBAL_ONLY: append as a
+				 * list element, or 0 to set. */
+};
+
+struct DebugQueue {
+    int depth;			/* TkTextTraceHold records alive. */
+    bool flushing;		/* FlushWrites is running. */
+    bool idlePending;		/* FlushIdleProc is scheduled. */
+    std::vector<DebugWrite> writes;	/* In the order they were made. */
+};
+
+static thread_local DebugQueue debugQueue;
+
+static void FlushIdleProc(ClientData clientData) noexcept;
+
+/*
+ * WriteOne --
+ *	Make one queued write, then release its interpreter.
+ */
+
+static void
+WriteOne(const DebugWrite &write)
+{
+    if (write.interp != nullptr) {
+	if (!Tcl_InterpDeleted(write.interp)) {
+	    Tcl_SetVar2(write.interp, write.varName, nullptr,
+		    write.value.c_str(), TCL_GLOBAL_ONLY | write.flags);
+	}
+	Tcl_Release(write.interp);
+	return;
+    }
+    DebugThreadData *dataPtr = GetDebugData();
+    int numInterps = dataPtr->numInterps;
+    Tcl_Interp *interps[DEBUG_MAX_INTERPS];
+    memcpy(interps, dataPtr->interps, numInterps * sizeof(Tcl_Interp *));
+    for (int i = 0; i < numInterps; i++) {
+	Tcl_Preserve(interps[i]);
+    }
+    for (int i = 0; i < numInterps; i++) {
+	if (!Tcl_InterpDeleted(interps[i])) {
+	    Tcl_SetVar2(interps[i], write.varName, nullptr,
+		    write.value.c_str(), TCL_GLOBAL_ONLY | write.flags);
+	}
+    }
+    for (int i = 0; i < numInterps; i++) {
+	Tcl_Release(interps[i]);
+    }
+}
+
+/*
+ * FlushWrites --
+ *	Make the queued writes in order. The scripts of write traces run here
+ *	and may queue more; those are made by the same loop, never by a flush
+ *	nested in it.
+ */
+
+static void
+FlushWrites()
+{
+    DebugQueue &queue = debugQueue;
+
+    queue.flushing = true;
+    while (!queue.writes.empty()) {
+	std::vector<DebugWrite> writes;
+	writes.swap(queue.writes);
+	for (const DebugWrite &write : writes) {
+	    WriteOne(write);
+	}
+    }
+    queue.flushing = false;
+}
+
+/* Idle callback: write what was queued outside every hold. */
+static void
+FlushIdleProc(ClientData /*clientData*/) noexcept
+{
+    debugQueue.idlePending = false;
+    if (debugQueue.depth == 0 && !debugQueue.flushing) {
+	FlushWrites();
+    }
+}
+
+/*
+ * QueueWrite --
+ *	Queue a write of value to varName (in interp, or "dbwin" everywhere
+ *	when interp is NULL). Outside every hold the write waits for an idle
+ *	callback: the caller may still be in the middle of its work.
+ */
+
+static void
+QueueWrite(Tcl_Interp *interp, const char *varName, const char *value,
+	int flags)
+{
+    DebugQueue &queue = debugQueue;
+
+    if (interp != nullptr) {
+	Tcl_Preserve(interp);
+    }
+    queue.writes.push_back(DebugWrite{interp, varName, value, flags});
+    if (queue.depth == 0 && !queue.flushing && !queue.idlePending) {
+	queue.idlePending = true;
+	Tcl_DoWhenIdle(FlushIdleProc, nullptr);
+    }
+}
+
+TkTextTraceHold::TkTextTraceHold()
+{
+    debugQueue.depth++;
+}
+
+/*
+ * A hold ends where its command, event or callback is done, which only a
+ * script can have entered: writing there is as safe as that script was.
+ */
+TkTextTraceHold::~TkTextTraceHold()
+{
+    DebugQueue &queue = debugQueue;
+
+    queue.depth--;
+    if (!queue.flushing && !queue.writes.empty()) {
+	FlushWrites();
+    }
+}
+
+/*
  * TkTextDebug --
  *	Format a trace line (at most 511 bytes, cut on a character boundary)
- *	and store it in the global "dbwin" of every registered interpreter.
+ *	and queue it for the global "dbwin" of every registered interpreter.
  *	Write traces on "dbwin" may run any script, even delete interpreters,
- *	so the list is copied and each interpreter preserved first.
+ *	so the list is copied and each interpreter preserved when written.
  */
 
 void
@@ -130,20 +269,7 @@ TkTextDebug(const char *format, ...)
 	buf[end] = '\0';
     }
 
-    int numInterps = dataPtr->numInterps;
-    Tcl_Interp *interps[DEBUG_MAX_INTERPS];
-    memcpy(interps, dataPtr->interps, numInterps * sizeof(Tcl_Interp *));
-    for (int i = 0; i < numInterps; i++) {
-	Tcl_Preserve(interps[i]);
-    }
-    for (int i = 0; i < numInterps; i++) {
-	if (!Tcl_InterpDeleted(interps[i])) {
-	    Tcl_SetVar2(interps[i], "dbwin", nullptr, buf, TCL_GLOBAL_ONLY);
-	}
-    }
-    for (int i = 0; i < numInterps; i++) {
-	Tcl_Release(interps[i]);
-    }
+    QueueWrite(nullptr, "dbwin", buf, 0);
 }
 
 /*
@@ -176,15 +302,29 @@ TkTextTracePath(const TkText *textPtr)
 /*
  * TkTextDebugAppend --
  *	With the display debug switch on, append element to the global list
- *	variable varName.
+ *	variable varName (queued, as every trace write is).
  */
 
 void
 TkTextDebugAppend(TkText *textPtr, const char *varName, const char *element)
 {
     if (tkTextDebug) {
-	Tcl_SetVar2(textPtr->interp, varName, nullptr, element,
-		TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
+	QueueWrite(textPtr->interp, varName, element,
+		TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
+    }
+}
+
+/*
+ * TkTextDebugReset --
+ *	With the display debug switch on, empty the global variable varName
+ *	(queued like the appends that follow).
+ */
+
+void
+TkTextDebugReset(TkText *textPtr, const char *varName)
+{
+    if (tkTextDebug) {
+	QueueWrite(textPtr->interp, varName, "", 0);
     }
 }
 

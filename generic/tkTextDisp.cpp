@@ -215,9 +215,17 @@ ChangedInPeer(TkText *textPtr, const TkTextIndex *index1Ptr,
     if (firstPtr == nullptr) {
 	return;
     }
+    /*
+     * Every display line starting on a line up to index2's goes: with
+     * elided newlines the one holding index2 may start on a line of the
+     * range that a deletion is about to free.
+     */
+
+    int lastLine = TkBTreeLinesTo(nullptr, index2Ptr->linePtr);
     DLine *lastPtr = TkTextFindDLine(dInfoPtr->dLinePtr, index2Ptr);
-    while (lastPtr != nullptr
-	    && lastPtr->index.linePtr == index2Ptr->linePtr) {
+    while (lastPtr != nullptr && (lastPtr->index.linePtr
+	    == index2Ptr->linePtr || TkBTreeLinesTo(nullptr,
+	    lastPtr->index.linePtr) <= lastLine)) {
 	lastPtr = lastPtr->nextPtr;
     }
     TkTextFreeDLines(textPtr, firstPtr, lastPtr, DLINE_UNLINK);
@@ -1017,12 +1025,13 @@ NeighbourRight(const TkTextDispChunk *aPtr, long long right)
  *	(top true, against the line above) or bottom edge (against the line
  *	below, neighbourPtr), so that a border spanning several lines forms
  *	one outline: where the neighbour has the same background the edge is
- *	open, and short vertical bevels close the corners.
+ *	open, and short vertical bevels close the corners. The pixmap holds
+ *	the line from its row sliceY on.
  */
 
 static void
 BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
-	bool top)
+	int sliceY, bool top)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -1068,7 +1077,7 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
     while (leftX < right) {
 	const StyleValues *svPtr = chunkPtr->stylePtr->sValuePtr;
 	int bw = svPtr->borderWidth;
-	int y = top ? 0 : dlPtr->height - bw;
+	int y = (top ? 0 : dlPtr->height - bw) - sliceY;
 	bool flat = svPtr->relief == TK_RELIEF_FLAT;
 	bool matchLeft = aPtr != nullptr
 		&& SameBackground(aPtr->stylePtr, chunkPtr->stylePtr);
@@ -1122,15 +1131,15 @@ BevelPass(TkText *textPtr, DLine *dlPtr, DLine *neighbourPtr, Pixmap pixmap,
 
 /*
  * DisplayLineBackground --
- *	Paint a display line's backgrounds into pixmap (the line's top at row
- *	0): tag backgrounds and the selection with their vertical bevels,
+ *	Paint a display line's backgrounds into pixmap (the line's row
+ *	sliceY at row 0): tag backgrounds and the selection with their vertical bevels,
  *	then the top and bottom bevels matched against the lines above
  *	(prevPtr) and below.
  */
 
 static void
 DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
-	Pixmap pixmap)
+	Pixmap pixmap, int sliceY)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
@@ -1163,16 +1172,16 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 		rightX = leftX + MAX_FILL_WIDTH;
 	    }
 	    XFillRectangle(display, pixmap, stylePtr->bgGC,
-		    TkTextClampInt(leftX + xOffset), 0,
+		    TkTextClampInt(leftX + xOffset), -sliceY,
 		    static_cast<unsigned>(rightX - leftX),
 		    static_cast<unsigned>(dlPtr->height));
 	    if (svPtr->relief != TK_RELIEF_FLAT && svPtr->border != nullptr) {
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			TkTextClampInt(leftX + xOffset), 0, bw, dlPtr->height, 1,
-			svPtr->relief);
+			TkTextClampInt(leftX + xOffset), -sliceY, bw,
+			dlPtr->height, 1, svPtr->relief);
 		Tk_3DVerticalBevel(tkwin, pixmap, svPtr->border,
-			TkTextClampInt(rightX - bw + xOffset), 0, bw, dlPtr->height,
-			0, svPtr->relief);
+			TkTextClampInt(rightX - bw + xOffset), -sliceY, bw,
+			dlPtr->height, 0, svPtr->relief);
 	    }
 	}
 	leftX = rightX;
@@ -1184,8 +1193,8 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
 	    || !(dlPtr->nextPtr->flags & HAS_3D_BORDER))) {
 	return;
     }
-    BevelPass(textPtr, dlPtr, prevPtr, pixmap, true);
-    BevelPass(textPtr, dlPtr, dlPtr->nextPtr, pixmap, false);
+    BevelPass(textPtr, dlPtr, prevPtr, pixmap, sliceY, true);
+    BevelPass(textPtr, dlPtr, dlPtr->nextPtr, pixmap, sliceY, false);
 }
 
 /* The drawable x of a chunk, or -width when it lies outside. */
@@ -1201,11 +1210,28 @@ ChunkDrawX(const TextDInfo *dInfoPtr, const TkTextDispChunk *chunkPtr)
 }
 
 /*
+ * LineSlice --
+ *	The rows of dlPtr inside the text area: from row *sliceYPtr of the
+ *	line, *copyHeightPtr of them (0 or more), at *windowYPtr.
+ */
+
+static void
+LineSlice(const TextDInfo *dInfoPtr, const DLine *dlPtr, int *sliceYPtr,
+	int *windowYPtr, int *copyHeightPtr)
+{
+    *sliceYPtr = std::max(dInfoPtr->y - dlPtr->y, 0);
+    *windowYPtr = dlPtr->y + *sliceYPtr;
+    *copyHeightPtr = std::max(std::min(dlPtr->height - *sliceYPtr,
+	    dInfoPtr->maxY - *windowYPtr), 0);
+}
+
+/*
  * DisplayDLine --
- *	Draw one display line into pixmap (its top at row 0) and copy its
- *	part inside the text area to the window. Returns 0 when a chunk's
- *	display procedure changed the line list (the line may be gone), 1
- *	otherwise. Changes: FOLD_UNDERLINED.
+ *	Draw the part of one display line inside the text area into pixmap
+ *	(its first row on screen at row 0: a line taller than the window
+ *	needs no pixmap taller than the text area) and copy it to the
+ *	window. Returns 0 when a chunk's display procedure changed the line
+ *	list (the line may be gone), 1 otherwise. Changes: FOLD_UNDERLINED.
  */
 
 static int
@@ -1214,10 +1240,12 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     Tk_Window tkwin = textPtr->tkwin;
     Display *display = textPtr->display;
+    int sliceY, windowY, copyHeight;
+    LineSlice(dInfoPtr, dlPtr, &sliceY, &windowY, &copyHeight);
 
     Tk_Fill3DRectangle(tkwin, pixmap, textPtr->border, 0, 0, Tk_Width(tkwin),
-	    dlPtr->height, 0, TK_RELIEF_FLAT);
-    DisplayLineBackground(textPtr, dlPtr, prevPtr, pixmap);
+	    copyHeight, 0, TK_RELIEF_FLAT);
+    DisplayLineBackground(textPtr, dlPtr, prevPtr, pixmap, sliceY);
 
     if (textPtr->edgeColumn > 0) {
 	int edgeX = TkTextClampInt(static_cast<long long>(dInfoPtr->x)
@@ -1226,10 +1254,10 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
 		* textPtr->charWidth);
 	XFillRectangle(display, pixmap,
 		Tk_GCForColor(textPtr->edgeColor, pixmap), edgeX, 0, 1,
-		static_cast<unsigned>(dlPtr->height));
+		static_cast<unsigned>(copyHeight));
     }
 
-    int y = dlPtr->spaceAbove;
+    int y = dlPtr->spaceAbove - sliceY;
     int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
     int baseline = dlPtr->baseline - dlPtr->spaceAbove;
     int screenY = dlPtr->y + dlPtr->spaceAbove;
@@ -1259,7 +1287,8 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     if ((dlPtr->flags & LINE_END) && (dlPtr->index.linePtr->clientData[
 	    textPtr->pixelReference].flags & LINE_FOLDED)) {
 	XFillRectangle(display, pixmap, Tk_GCForColor(textPtr->fgColor, pixmap),
-		dInfoPtr->x - dInfoPtr->curXPixelOffset, dlPtr->height - 1,
+		dInfoPtr->x - dInfoPtr->curXPixelOffset,
+		dlPtr->height - 1 - sliceY,
 		static_cast<unsigned>(dInfoPtr->maxX - dInfoPtr->x), 1);
 	dlPtr->flags |= FOLD_UNDERLINED;
     } else {
@@ -1267,20 +1296,9 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     }
 
     int copyX = dInfoPtr->x;
-    int srcY = 0;
-    int windowY = dlPtr->y;
-    int copyHeight = dlPtr->height;
-    if (windowY < dInfoPtr->y) {
-	srcY = dInfoPtr->y - windowY;
-	copyHeight -= srcY;
-	windowY = dInfoPtr->y;
-    }
-    if (windowY + copyHeight > dInfoPtr->maxY) {
-	copyHeight = dInfoPtr->maxY - windowY;
-    }
     if (copyHeight > 0) {
 	XCopyArea(display, pixmap, Tk_WindowId(tkwin), dInfoPtr->copyGC,
-		copyX, srcY, static_cast<unsigned>(dInfoPtr->maxX - copyX),
+		copyX, 0, static_cast<unsigned>(dInfoPtr->maxX - copyX),
 		static_cast<unsigned>(copyHeight), copyX, windowY);
     }
     dInfoPtr->numLinesDrawn++;
@@ -1464,15 +1482,19 @@ DrawLines(TkText *textPtr)
 	    maxHeight = std::max(maxHeight, dlPtr->height);
 	}
     }
-    maxHeight = std::min(maxHeight, dInfoPtr->maxY + dInfoPtr->topPixelOffset);
+    /* Each line is drawn from its first row on screen: no more than the
+     * text area's height is needed. */
+    maxHeight = std::min(maxHeight, dInfoPtr->maxY - dInfoPtr->y);
     if (maxHeight <= 0) {
 	return 1;
     }
 
     TkTextDrawMargins(textPtr);
 
+    /* A window wider than X can address shows nothing beyond. */
     Pixmap pixmap = Tk_GetPixmap(textPtr->display, Tk_WindowId(tkwin),
-	    Tk_Width(tkwin), maxHeight, Tk_Depth(tkwin));
+	    std::min(Tk_Width(tkwin), TK_TEXT_MAX_PIXELS), maxHeight,
+	    Tk_Depth(tkwin));
     DLine *prevPtr = nullptr;
 
     for (DLine *dlPtr = dInfoPtr->dLinePtr;
@@ -1596,6 +1618,7 @@ DisplayText(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
     TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
 
     if (TkTextDisplayGone(textPtr)) {
 	return;
@@ -1603,12 +1626,7 @@ DisplayText(ClientData clientData) noexcept
     Tcl_Interp *interp = textPtr->interp;
     InterpHold interpHold(interp);
 
-    if (tkTextDebug) {
-	Tcl_SetVar2(interp, "tk_textRelayout", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TkTextDisplayGone(textPtr)) {
-	    return;
-	}
-    }
+    TkTextDebugReset(textPtr, "tk_textRelayout");
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
     if (!Tk_IsMapped(textPtr->tkwin) || dInfoPtr->maxX <= dInfoPtr->x
 	    || dInfoPtr->maxY <= dInfoPtr->y) {
@@ -1621,12 +1639,7 @@ DisplayText(ClientData clientData) noexcept
 	return;
     }
     dInfoPtr->numRedisplays++;
-    if (tkTextDebug) {
-	Tcl_SetVar2(interp, "tk_textRedraw", nullptr, "", TCL_GLOBAL_ONLY);
-	if (TkTextDisplayGone(textPtr)) {
-	    return;
-	}
-    }
+    TkTextDebugReset(textPtr, "tk_textRedraw");
 
     TkTextIndex index;
     TkTextMarkSegToIndex(textPtr, textPtr->insertMarkPtr, &index);

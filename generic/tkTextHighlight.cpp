@@ -1156,6 +1156,7 @@ TkTextLexPending(TkSharedText *sharedTextPtr)
 static void
 LexIdleProc(ClientData clientData) noexcept
 {
+    TkTextTraceHold traceHold;
     TkTextLexPending(static_cast<TkSharedText *>(clientData));
 }
 

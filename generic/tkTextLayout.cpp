@@ -1204,6 +1204,15 @@ FinishLine(LayoutState *statePtr, const TkTextIndex *indexPtr)
 	    : svPtr->spacing2 - svPtr->spacing2 / 2;
     dlPtr->spaceBelow = statePtr->wholeLine ? svPtr->spacing3
 	    : svPtr->spacing2 / 2;
+    /* The spaces give way first when the line would be taller than X can
+     * draw. */
+    int room = TK_TEXT_MAX_PIXELS - std::min(dlPtr->height,
+	    TK_TEXT_MAX_PIXELS);
+    dlPtr->spaceAbove = std::min(std::max(dlPtr->spaceAbove, 0), room);
+    dlPtr->spaceBelow = std::min(std::max(dlPtr->spaceBelow, 0),
+	    room - dlPtr->spaceAbove);
+    dlPtr->height = std::min(dlPtr->height, TK_TEXT_MAX_PIXELS);
+    dlPtr->baseline = std::min(dlPtr->baseline, dlPtr->height);
     dlPtr->baseline += dlPtr->spaceAbove;
     dlPtr->height += dlPtr->spaceAbove + dlPtr->spaceBelow;
 

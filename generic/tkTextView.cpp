@@ -111,6 +111,14 @@ DLineByteOffset(TkText *textPtr, const DLine *dlPtr,
     return TkTextClampInt(count + indexPtr->byteIndex);
 }
 
+/* Whether the display line dlPtr (may be NULL) holds the index. */
+static bool
+DLineHolds(TkText *textPtr, const DLine *dlPtr, const TkTextIndex *indexPtr)
+{
+    return dlPtr != nullptr && TkTextIndexCmp(&dlPtr->index, indexPtr) <= 0
+	    && DLineByteOffset(textPtr, dlPtr, indexPtr) < dlPtr->byteCount;
+}
+
 /*
  * FindChunk --
  *	The chunk of dlPtr holding the byte byteOffset bytes into the line,
@@ -229,6 +237,8 @@ static void
 AsyncUpdateYScrollbar(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
+    TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
 
     if (textPtr->dInfoPtr != nullptr) {
 	textPtr->dInfoPtr->scrollbarTimer = nullptr;
@@ -251,6 +261,8 @@ static void
 AsyncUpdateLineMetrics(ClientData clientData) noexcept
 {
     TkText *textPtr = static_cast<TkText *>(clientData);
+    TextHold hold(textPtr);
+    TkTextTraceHold traceHold;
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
 
     if (dInfoPtr != nullptr) {
@@ -1095,8 +1107,15 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	return;
     }
     DLine *dlPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &index);
-    bool contains = dlPtr != nullptr
-	    && TkTextIndexCmp(&dlPtr->index, &index) <= 0;
+
+    /*
+     * The last display line on screen of a wrapped line starts before an
+     * index further down that line, below the window, without holding it.
+     */
+
+    bool above = dlPtr != nullptr
+	    && TkTextIndexCmp(&dlPtr->index, &index) > 0;
+    bool contains = DLineHolds(textPtr, dlPtr, &index);
     if (contains && dlPtr->y + dlPtr->height <= dInfoPtr->maxY) {
 	if (dlPtr == dInfoPtr->dLinePtr && dInfoPtr->topPixelOffset != 0) {
 	    dInfoPtr->newTopPixelOffset = 0;
@@ -1134,7 +1153,7 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
     int bottomY = (dInfoPtr->y + dInfoPtr->maxY + lineHeight) / 2;
     int close = std::max((dInfoPtr->maxY - dInfoPtr->y) / 3, 3 * charHeight);
 
-    if (dlPtr != nullptr && !contains) {
+    if (above) {
 	/* Above the screen: scroll to it when it is close above. */
 	TkTextIndex tmp;
 	MeasureUp(textPtr, &textPtr->topIndex, close + charHeight / 2, &tmp,
@@ -1154,8 +1173,8 @@ TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int mode)
 	TkTextIndex tmp;
 	MeasureUp(textPtr, &index, lineHeight + close - charHeight / 2, &tmp,
 		nullptr);
-	DLine *tmpPtr = TkTextFindDLine(dInfoPtr->dLinePtr, &tmp);
-	if (tmpPtr != nullptr && TkTextIndexCmp(&tmpPtr->index, &tmp) <= 0) {
+	if (DLineHolds(textPtr, TkTextFindDLine(dInfoPtr->dLinePtr, &tmp),
+		&tmp)) {
 	    bottomY = dInfoPtr->maxY - dInfoPtr->y;
 	}
 	MeasureUp(textPtr, &index, bottomY, &textPtr->topIndex,
@@ -1466,7 +1485,8 @@ TkTextScanCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
 
     long long newX = dInfoPtr->scanMarkXPixel
-	    + static_cast<long long>(gain) * (dInfoPtr->scanMarkX - x);
+	    + static_cast<long long>(gain)
+	    * (static_cast<long long>(dInfoPtr->scanMarkX) - x);
     long long limit = static_cast<long long>(dInfoPtr->maxLength)
 	    - (dInfoPtr->maxX - dInfoPtr->x) + 1;
     if (newX < 0) {
