@@ -743,7 +743,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	    return;
 	}
     }
-    TkTextLexPending(textPtr->sharedTextPtr);
+    TkTextLexForView(textPtr);
     if (TkTextDisplayGone(textPtr)) {
 	return;
     }

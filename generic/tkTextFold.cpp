@@ -258,6 +258,10 @@ TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 1, objv, "linefoldable index");
 	return TCL_ERROR;
     }
+    /* A level may hang on lines far below: all of them are brought up. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
+	return TCL_ERROR;
+    }
     TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
     if (linePtr == nullptr) {
 	return TCL_ERROR;
@@ -278,6 +282,10 @@ TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 {
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "linefoldlevel index");
+	return TCL_ERROR;
+    }
+    /* A level may hang on lines far below: all of them are brought up. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
 	return TCL_ERROR;
     }
     TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);

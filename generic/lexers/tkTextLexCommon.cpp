@@ -32,7 +32,7 @@ TkTextLexForwardThrough(TkTextLexContext *contextPtr)
     }
     int lineIndex = varsPtr->lineIndex;
     TkTextLexForward(varsPtr);
-    if (varsPtr->linePtr == nullptr
+    if (varsPtr->linePtr == nullptr && !varsPtr->sliced
 	    && lineIndex + 1 < varsPtr->linesInDocument) {
 	TkTextLexStart(contextPtr, lineIndex + 1, lineIndex + 1);
     }

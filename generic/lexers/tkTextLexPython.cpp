@@ -381,6 +381,9 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
 /* Lines the folder keeps at hand. */
 constexpr int PY_NUM_CACHED_LINES = 4;
 
+/* What a step of the folder counts against a slice's bound of bytes. */
+constexpr int PY_FOLD_LINE_COST = 64;
+
 /*
  * The lines the folder looks at, found by document line number. The last
  * few found are kept, and a line next to one of them is reached without a
@@ -597,7 +600,9 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
 	lineCurrent = lineNext;
 	contextPtr->vars.lineIndex = lineNext - 1;
     } while (lineCurrent <= maxLine
-	    && (lineCurrent <= endLine || quote || changed || prevComment));
+	    && (lineCurrent <= endLine || quote || changed || prevComment)
+	    && !TkTextLexSliceEnds(&contextPtr->vars, lineCurrent - 1,
+		    PY_FOLD_LINE_COST));
 }
 
 const TkTextLexerType tkTextPythonLexerType = {
