@@ -985,8 +985,8 @@ TkTextLexSliceEnds(TkTextLexVars *varsPtr, int lineIndex, int cost)
 	return 0;
     }
     varsPtr->sliceLeft -= cost;
-    if (lineIndex >= varsPtr->sliceCeiling
-	    || (varsPtr->sliceLeft <= 0 && lineIndex >= varsPtr->sliceFloor)) {
+    if (lineIndex >= varsPtr->sliceCeiling || (varsPtr->sliceLeft <= 0
+	    && lineIndex >= varsPtr->sliceFloor && !varsPtr->sliceHold)) {
 	varsPtr->sliced = 1;
 	return 1;
     }
@@ -1008,6 +1008,7 @@ SetSliceBounds(TkTextLexVars *varsPtr, const LexBounds &bounds, int floorLine,
     varsPtr->sliceLeft = bounds.budget;
     varsPtr->sliceFloor = floorLine;
     varsPtr->sliceCeiling = ceiling;
+    varsPtr->sliceHold = 0;
     varsPtr->sliced = 0;
 }
 

@@ -59,6 +59,8 @@ struct TkTextLexVars {
 				 * stops at a line end past sliceFloor. */
     int sliceFloor;		/* No stop for the bound before this line. */
     int sliceCeiling;		/* The scan ends at this line at the latest. */
+    int sliceHold;		/* The scan is inside a construct carried
+				 * over a line end: no stop for the bound. */
     int sliced;			/* The scan ended at one of the bounds, not
 				 * where its results stopped changing. */
     TkTextLexChanges *changesPtr;	/* Lines whose style bytes the
