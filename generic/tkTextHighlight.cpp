@@ -1029,7 +1029,7 @@ InvalidateChanges(TkSharedText *sharedTextPtr, const TkTextLexChanges &changes,
     for (const std::pair<int, int> &run : changes.runs) {
 	TkTextIndex first, last;
 	TkTextMakeByteIndex(tree, nullptr, run.first, 0, &first);
-	TkTextMakeByteIndex(tree, nullptr, run.second + 1, 0, &last);
+	TkTextMakeByteIndex(tree, nullptr, run.second, 0, &last);
 	TkTextChanged(sharedTextPtr, nullptr, &first, &last);
 	if (wholeDocument) {
 	    continue;
