@@ -25,6 +25,7 @@ package require orlo
 wm withdraw .
 
 set numLines 1000000
+set script [file normalize [info script]]
 set sections {}
 for {set i 0} {$i < [llength $argv]} {incr i} {
     set word [lindex $argv $i]
@@ -232,7 +233,7 @@ if {[info exists child]} {
 
 proc Child {args} {
     global numLines
-    puts -nonewline [exec [info nameofexecutable] [info script] -lines $numLines -child {*}$args]
+    puts -nonewline [exec [info nameofexecutable] $::script -lines $numLines -child {*}$args]
     puts ""
 }
 

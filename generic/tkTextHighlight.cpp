@@ -4,9 +4,10 @@
  *	The highlighting engine: line states, styles and fold levels, the
  *	accessor a lexer scans with, and the run of a lexer's colouriser and
  *	folder over the lines waiting to be lexed. Edits only widen the
- *	pending range; the range is lexed at idle time, before the next
- *	redraw, and a scan stops at the first line after it whose results did
- *	not change.
+ *	pending range; a redisplay lexes the lines it shows, timer slices of
+ *	bounded length the rest, and a query the lines it reads. A scan stops
+ *	at the first line after the range whose results did not change, and
+ *	only the lines whose styles changed are drawn again.
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
