@@ -986,12 +986,14 @@ TkTextLexSliceEnds(TkTextLexVars *varsPtr, int lineIndex, int cost)
 	return 0;
     }
     varsPtr->sliceLeft -= cost;
-    if (lineIndex >= varsPtr->sliceCeiling || (varsPtr->sliceLeft <= 0
-	    && lineIndex >= varsPtr->sliceFloor && !varsPtr->sliceHold)) {
-	varsPtr->sliced = 1;
-	return 1;
+    if (lineIndex < varsPtr->sliceCeiling && (varsPtr->sliceLeft > 0
+	    || lineIndex < varsPtr->sliceFloor || varsPtr->sliceHold
+	    || (varsPtr->sliceEndProc != nullptr && varsPtr->linePtr != nullptr
+		    && !varsPtr->sliceEndProc(varsPtr->linePtr)))) {
+	return 0;
     }
-    return 0;
+    varsPtr->sliced = 1;
+    return 1;
 }
 
 /* Bounds of one run of the engine; budget < 0: none. */
@@ -1010,6 +1012,7 @@ SetSliceBounds(TkTextLexVars *varsPtr, const LexBounds &bounds, int floorLine,
     varsPtr->sliceFloor = floorLine;
     varsPtr->sliceCeiling = ceiling;
     varsPtr->sliceHold = 0;
+    varsPtr->sliceEndProc = nullptr;
     varsPtr->sliced = 0;
 }
 

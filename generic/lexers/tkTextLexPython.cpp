@@ -334,6 +334,23 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 }
 
 /*
+ * PythonIsStatement --
+ *	Whether a line is a statement: neither blank nor a comment nor inside
+ *	a triple-quoted string at its start. The folder begins at the last
+ *	one before where it is asked to, so lexing in slices ends after one,
+ *	lest every slice begin with a walk back over a long string.
+ */
+
+static bool
+PythonIsStatement(TkTextLine *linePtr)
+{
+    int flags;
+    return !(TkTextIndentAmount(linePtr, nullptr, &flags, nullptr) & FOLD_WHITE)
+	    && TkTextLineFirstNonBlank(linePtr) != '#'
+	    && !IsTripleStyle(TkTextLineStyleAt(linePtr, 0) & 0x1F);
+}
+
+/*
  * PythonColourise --
  *	The colouriser, from the line before the range on.
  */
@@ -344,6 +361,7 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
     int first = (contextPtr->startLine > 0) ? contextPtr->startLine - 1 : 0;
     TkTextLexVars *varsPtr = TkTextLexStart(contextPtr, first,
 	    contextPtr->endLine);
+    varsPtr->sliceEndProc = PythonIsStatement;
     PythonScan scan;
     scan.after = PY_AFTER_NONE;
     scan.hexNumber = false;
@@ -505,16 +523,15 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
     if (lineCurrent > maxLine) {
 	return;
     }
-    int indentCurrent = PythonIndent(&lines, lineCurrent);
+    /* A slice ends after a line folded, and only after a statement. */
+    contextPtr->vars.sliceEndProc = PythonIsStatement;
     while (lineCurrent > 0) {
 	lineCurrent--;
-	indentCurrent = PythonIndent(&lines, lineCurrent);
-	if (!(indentCurrent & FOLD_WHITE)
-		&& !PythonIsComment(&lines, lineCurrent)
-		&& !PythonStartsInTriple(&lines, lineCurrent)) {
+	if (PythonIsStatement(PythonLine(&lines, lineCurrent))) {
 	    break;
 	}
     }
+    int indentCurrent = PythonIndent(&lines, lineCurrent);
     int indentCurrentLevel = indentCurrent & FOLD_LEVEL_MASK;
     bool prevQuote = foldQuote && lineCurrent > 0
 	    && PythonEndsInTriple(&lines, lineCurrent - 1);
@@ -599,6 +616,7 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
 	indentCurrent = indentNext;
 	lineCurrent = lineNext;
 	contextPtr->vars.lineIndex = lineNext - 1;
+	contextPtr->vars.linePtr = PythonLine(&lines, lineCurrent - 1);
     } while (lineCurrent <= maxLine
 	    && (lineCurrent <= endLine || quote || changed || prevComment)
 	    && !TkTextLexSliceEnds(&contextPtr->vars, lineCurrent - 1,
