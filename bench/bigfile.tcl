@@ -11,9 +11,10 @@
 #	            time the event loop was blocked meanwhile is printed (a 1 ms
 #	            timer probes it until the background lexing is over), with
 #	            the time until then.
-#	  load      insert of the C file and its first full paint: Tk's text
-#	            without colours against orlo with the cpp lexer set before
-#	            the insert; the memory each process grew by.
+#	  load      insert of the C file into a widget on the screen and its
+#	            first full paint (at idle time): Tk's text without colours
+#	            against orlo with the cpp lexer set before the insert; the
+#	            memory each process grew by once the lexing is over.
 #	  longline  a line of 1,000,000 characters of C: typing at its end with
 #	            -wrap none and -wrap char, and "see" of its end, in Tk's
 #	            text without colours and in orlo with the cpp lexer.
@@ -177,17 +178,21 @@ proc Keys {language} {
 proc Load {kind} {
     set content [Text cpp]
     set before [RssKb]
-    set start [clock microseconds]
     toplevel .w
     wm geometry .w +0+0
+    # The window is up and empty first; the insert is drawn at idle time,
+    # before the background lexing, which timers run, goes on.
     $kind .w.t -width 100 -height 50 -wrap none -undo 0
     pack .w.t
     if {$kind eq "orlo"} {
 	.w.t lexer set cpp
     }
-    .w.t insert end $content
     update
+    set start [clock microseconds]
+    .w.t insert end $content
+    update idletasks
     set ms [expr {([clock microseconds] - $start) / 1000.0}]
+    update
     # The background lexing is over before the memory is read.
     if {$kind eq "orlo"} {
 	.w.t lexer styleat end-1c
