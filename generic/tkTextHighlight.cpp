@@ -987,9 +987,7 @@ TkTextLexSliceEnds(TkTextLexVars *varsPtr, int lineIndex, int cost)
     }
     varsPtr->sliceLeft -= cost;
     if (lineIndex < varsPtr->sliceCeiling && (varsPtr->sliceLeft > 0
-	    || lineIndex < varsPtr->sliceFloor || varsPtr->sliceHold
-	    || (varsPtr->sliceEndProc != nullptr && varsPtr->linePtr != nullptr
-		    && !varsPtr->sliceEndProc(varsPtr->linePtr)))) {
+	    || lineIndex < varsPtr->sliceFloor || varsPtr->sliceHold)) {
 	return 0;
     }
     varsPtr->sliced = 1;
@@ -1012,7 +1010,6 @@ SetSliceBounds(TkTextLexVars *varsPtr, const LexBounds &bounds, int floorLine,
     varsPtr->sliceFloor = floorLine;
     varsPtr->sliceCeiling = ceiling;
     varsPtr->sliceHold = 0;
-    varsPtr->sliceEndProc = nullptr;
     varsPtr->sliced = 0;
 }
 

@@ -61,9 +61,6 @@ struct TkTextLexVars {
     int sliceCeiling;		/* The scan ends at this line at the latest. */
     int sliceHold;		/* The scan is inside a construct carried
 				 * over a line end: no stop for the bound. */
-    bool (*sliceEndProc)(TkTextLine *linePtr);	/* Set by a lexer that
-				 * cannot resume cheaply after every line:
-				 * whether a slice may end after linePtr. */
     int sliced;			/* The scan ended at one of the bounds, not
 				 * where its results stopped changing. */
     TkTextLexChanges *changesPtr;	/* Lines whose style bytes the
