@@ -565,6 +565,7 @@ struct TkTextLexer {
     char *braceStyle;		/* "-bracestyle", or NULL. */
     int invalidFirst;		/* Pending document lines, -1: none. */
     int invalidLast;
+    Tcl_TimerToken sliceTimer;	/* Next background slice, or NULL. */
 };
 
 /* The six kinds, in registry order (generic/lexers). */
@@ -1458,8 +1459,12 @@ void TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 void TkTextLexLinesInserted(TkSharedText *sharedTextPtr, int lineIndex,
 	int numLines);
 void TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex);
-void TkTextLexPending(TkSharedText *sharedTextPtr);
-void TkTextCancelLexing(TkSharedText *sharedTextPtr);
+void TkTextLexPending(TkSharedText *sharedTextPtr, int floorLine = INT_MAX);
+void TkTextLexForView(TkText *textPtr);
+int TkTextLexThrough(TkText *textPtr, Tcl_Interp *interp, Tcl_Obj *cmdObj,
+	int lineIndex);
+void TkTextCancelLexing(TkTextLexer *lexerPtr);
+extern int tkTextLexSliceBytes;
 
 /* Margins (tkTextMargin.cpp). */
 int TkTextCreateMargins(TkText *textPtr);

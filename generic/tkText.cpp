@@ -92,6 +92,12 @@ Orlo_Init(Tcl_Interp *interp) noexcept
 	return TCL_ERROR;
     }
     TkTextDebugRegister(interp);
+    /* Bytes per lexing slice, so that tests can make slices small. */
+    if (Tcl_LinkVar(interp, "orlo_lexslice",
+	    reinterpret_cast<char *>(&tkTextLexSliceBytes),
+	    TCL_LINK_INT) != TCL_OK) {
+	return TCL_ERROR;
+    }
     Tcl_CreateObjCommand(interp, "orlo", OrloObjCmd, Tk_MainWindow(interp),
 	    nullptr);
 
@@ -978,6 +984,17 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
     TkTextIndex index1, index2;
     if (TkTextGetObjIndex(interp, textPtr, objv[objc - 2], &index1) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[objc - 1], &index2)
+	    != TCL_OK) {
+	return TCL_ERROR;
+    }
+    /* Style tags may elide text or change its size: the lines counted over
+     * are lexed first, which may run scripts; the indices are read again. */
+    int lastLine = std::max(TkBTreeLinesTo(nullptr, index1.linePtr),
+	    TkBTreeLinesTo(nullptr, index2.linePtr));
+    if (TkTextLexThrough(textPtr, interp, objv[0], lastLine) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[objc - 2], &index1)
+	    != TCL_OK
 	    || TkTextGetObjIndex(interp, textPtr, objv[objc - 1], &index2)
 	    != TCL_OK) {
 	return TCL_ERROR;

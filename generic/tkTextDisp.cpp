@@ -843,7 +843,7 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	    return;
 	}
     }
-    TkTextLexPending(textPtr->sharedTextPtr);
+    TkTextLexForView(textPtr);
     if (TkTextDisplayGone(textPtr)) {
 	return;
     }
@@ -1151,10 +1151,13 @@ DisplayLineBackground(TkText *textPtr, DLine *dlPtr, DLine *prevPtr,
     long long leftX = 0;
     bool bevels = false;
 
+    /* A run of one background ends at the right edge at the latest, so
+     * that a long line's chunks out of sight are not walked. */
     for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr;
 	    leftX < right && chunkPtr != nullptr; chunkPtr = chunkPtr->nextPtr) {
-	if (chunkPtr->nextPtr != nullptr && SameBackground(
-		chunkPtr->nextPtr->stylePtr, chunkPtr->stylePtr)) {
+	if (chunkPtr->nextPtr != nullptr && chunkPtr->nextPtr->x < right
+		&& SameBackground(chunkPtr->nextPtr->stylePtr,
+		chunkPtr->stylePtr)) {
 	    continue;
 	}
 	const TextStyle *stylePtr = chunkPtr->stylePtr;
@@ -1263,12 +1266,18 @@ DisplayDLine(TkText *textPtr, DLine *dlPtr, DLine *prevPtr, Pixmap pixmap)
     int screenY = dlPtr->y + dlPtr->spaceAbove;
 
     /* The cursor first, so that a wide one does not hide the character
-     * on its left. */
+     * on its left. The chunks are gathered in one walk: a long line has
+     * many. */
+    std::vector<TkTextDispChunk *> chunks;
+    for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
+	    chunkPtr = chunkPtr->nextPtr) {
+	if (chunkPtr->displayProc != nullptr) {
+	    chunks.push_back(chunkPtr);
+	}
+    }
     for (int pass = 0; pass < 2; pass++) {
-	for (TkTextDispChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != nullptr;
-		chunkPtr = chunkPtr->nextPtr) {
-	    if (chunkPtr->displayProc == nullptr
-		    || (chunkPtr->displayProc == TkTextInsertDisplayProc)
+	for (TkTextDispChunk *chunkPtr : chunks) {
+	    if ((chunkPtr->displayProc == TkTextInsertDisplayProc)
 		    != (pass == 0)) {
 		continue;
 	    }

@@ -492,6 +492,10 @@ TkTextLineFoldableCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_WrongNumArgs(interp, 1, objv, "linefoldable index");
 	return TCL_ERROR;
     }
+    /* A level may hang on lines far below: all of them are brought up. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
+	return TCL_ERROR;
+    }
     TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
     if (linePtr == nullptr) {
 	return TCL_ERROR;
@@ -512,6 +516,10 @@ TkTextLineFoldLevelCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 {
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "linefoldlevel index");
+	return TCL_ERROR;
+    }
+    /* A level may hang on lines far below: all of them are brought up. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
 	return TCL_ERROR;
     }
     TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
@@ -600,6 +608,10 @@ TkTextLineFoldHighlightCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	TkTextLine *linePtr = nullptr;
 	int length;
 	Tcl_GetStringFromObj(objv[2], &length);
+	/* The block's extent needs the levels below it. */
+	if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
+	    return TCL_ERROR;
+	}
 	if (length > 0) {
 	    linePtr = IndexLine(textPtr, interp, objv[2]);
 	    if (linePtr == nullptr) {
@@ -625,6 +637,10 @@ int
 TkTextToggleContractionCmd(TkText *textPtr, Tcl_Interp *interp,
 	int /*objc*/, Tcl_Obj *const objv[])
 {
+    /* The block's extent needs the levels below it. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK) {
+	return TCL_ERROR;
+    }
     TkTextLine *linePtr = IndexLine(textPtr, interp, objv[2]);
     if (linePtr == nullptr) {
 	return TCL_ERROR;

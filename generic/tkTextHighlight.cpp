@@ -4,9 +4,10 @@
  *	The highlighting engine: line states, styles and fold levels, the
  *	accessor a lexer scans with, and the run of a lexer's colouriser and
  *	folder over the lines waiting to be lexed. Edits only widen the
- *	pending range; the range is lexed at idle time, before the next
- *	redraw, and a scan stops at the first line after it whose results did
- *	not change.
+ *	pending range; a redisplay lexes the lines it shows, timer slices of
+ *	bounded length the rest, and a query the lines it reads. A scan stops
+ *	at the first line after the range whose results did not change, and
+ *	only the lines whose styles changed are drawn again.
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
@@ -27,6 +28,30 @@
 constexpr unsigned char LEX_UNSET_STYLE = 127;
 
 static void ScheduleLexing(TkSharedText *sharedTextPtr);
+static void LexPendingSlice(TkSharedText *sharedTextPtr, int floorLine,
+	long long budget);
+static void WidenPending(TkSharedText *sharedTextPtr, int firstLine,
+	int numLines);
+
+/*
+ * Lines whose style bytes a colouriser run changed, as runs of
+ * neighbouring line numbers in the order the scan stored them.
+ */
+
+struct TkTextLexChanges {
+    std::vector<std::pair<int, int>> runs;	/* First and last line. */
+
+    /* The styles of line lineIndex changed. */
+    void Add(int lineIndex) {
+	if (!runs.empty() && lineIndex >= runs.back().first
+		&& lineIndex <= runs.back().second + 1) {
+	    runs.back().second = std::max(runs.back().second, lineIndex);
+	} else {
+	    runs.emplace_back(lineIndex, lineIndex);
+	}
+    }
+};
+
 
 /*
  * ----------------------------------------------------------------------
@@ -243,24 +268,30 @@ AllBelow(const unsigned char *bytes, int length, int limit)
 /*
  * TkTextLexStoreStyles --
  *	Copy style bytes into the line's character segments, in order. Every
- *	byte must be a style of the lexer.
+ *	byte must be a style of the lexer. Answers whether a stored byte
+ *	changed.
  */
 
-void
+bool
 TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length)
 {
     TEXT_ASSERT(AllBelow(styles, length, lexerPtr->numStyles));
+    bool changed = false;
     for (TkTextSegment *segPtr = linePtr->segPtr;
 	    segPtr != nullptr && length > 0; segPtr = segPtr->nextPtr) {
 	if (segPtr->typePtr == &tkTextCharType) {
-	    int part = std::min(segPtr->size, length);
-	    memcpy(TkTextSegStyles(segPtr), styles,
-		    static_cast<std::size_t>(part));
+	    std::size_t part = static_cast<std::size_t>(
+		    std::min(segPtr->size, length));
+	    if (memcmp(TkTextSegStyles(segPtr), styles, part) != 0) {
+		memcpy(TkTextSegStyles(segPtr), styles, part);
+		changed = true;
+	    }
 	    styles += part;
-	    length -= part;
+	    length -= static_cast<int>(part);
 	}
     }
+    return changed;
 }
 
 /*
@@ -528,8 +559,10 @@ TkTextLexNextLine(TkTextLexVars *varsPtr)
 	 * after it go with it. */
 	varsPtr->pos = varsPtr->lineLength;
 	TkTextLexFlushStyle(varsPtr);
-	TkTextLexStoreStyles(varsPtr->lexerPtr, linePtr, varsPtr->styles,
-		varsPtr->lineLength);
+	if (TkTextLexStoreStyles(varsPtr->lexerPtr, linePtr, varsPtr->styles,
+		varsPtr->lineLength) && varsPtr->changesPtr != nullptr) {
+	    varsPtr->changesPtr->Add(varsPtr->lineIndex);
+	}
     }
     if (varsPtr->lineNextPtr == nullptr
 	    || varsPtr->lineIndex >= varsPtr->linesInDocument - 1) {
@@ -539,6 +572,11 @@ TkTextLexNextLine(TkTextLexVars *varsPtr)
     if (varsPtr->following && varsPtr->style == varsPtr->followStyle
 	    && linePtr->lineState == varsPtr->followLineState
 	    && linePtr->foldLevel == varsPtr->followFoldLevel) {
+	varsPtr->linePtr = nullptr;
+	return;
+    }
+    if (TkTextLexSliceEnds(varsPtr, varsPtr->lineIndex,
+	    varsPtr->lineLength)) {
 	varsPtr->linePtr = nullptr;
 	return;
     }
@@ -969,16 +1007,121 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 }
 
 /*
- * TkTextLexAndFold --
+ * TkTextLexSliceEnds --
+ *	Line lineIndex is done and cost bytes of work were spent on it:
+ *	whether a bounded scan ends after it (marking the scan sliced).
+ */
+
+int
+TkTextLexSliceEnds(TkTextLexVars *varsPtr, int lineIndex, int cost)
+{
+    if (!varsPtr->sliceBounded) {
+	return 0;
+    }
+    varsPtr->sliceLeft -= cost;
+    if (lineIndex < varsPtr->sliceCeiling && (varsPtr->sliceLeft > 0
+	    || lineIndex < varsPtr->sliceFloor || varsPtr->sliceHold)) {
+	return 0;
+    }
+    varsPtr->sliced = 1;
+    return 1;
+}
+
+/* Bounds of one run of the engine; budget < 0: none. */
+struct LexBounds {
+    long long budget;		/* Bytes a pass may scan past floorLine. */
+    int floorLine;		/* Lines up to it are always done. */
+};
+
+/* Set the scan's bounds for a pass; ceiling: the last line it may do. */
+static void
+SetSliceBounds(TkTextLexVars *varsPtr, const LexBounds &bounds, int floorLine,
+	int ceiling)
+{
+    varsPtr->sliceBounded = (bounds.budget >= 0);
+    varsPtr->sliceLeft = bounds.budget;
+    varsPtr->sliceFloor = floorLine;
+    varsPtr->sliceCeiling = ceiling;
+    varsPtr->sliceHold = 0;
+    varsPtr->sliced = 0;
+}
+
+/*
+ * InvalidateChanges --
+ *	Every widget redraws and re-measures the lines of the runs; with
+ *	wholeDocument, all lines are re-measured at once instead.
+ */
+
+static void
+InvalidateChanges(TkSharedText *sharedTextPtr, const TkTextLexChanges &changes,
+	bool wholeDocument, TraceLines &traces)
+{
+    TkTextBTree tree = sharedTextPtr->tree;
+    if (wholeDocument) {
+	traces.Add("LexAndFold INVALIDATE WHOLE DOC");
+    }
+    for (const std::pair<int, int> &run : changes.runs) {
+	TkTextIndex first, last;
+	TkTextMakeByteIndex(tree, nullptr, run.first, 0, &first);
+	TkTextMakeByteIndex(tree, nullptr, run.second, 0, &last);
+	TkTextChanged(sharedTextPtr, &first, &last);
+	if (!wholeDocument) {
+	    TkTextInvalidateLineMetrics(sharedTextPtr, first.linePtr,
+		    run.second - run.first, TK_TEXT_INVALIDATE_ONLY);
+	}
+    }
+    if (wholeDocument) {
+	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
+		TK_TEXT_INVALIDATE_ONLY);
+    }
+    for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	/* Fold symbols are compared with the margins at the redisplay. */
+	TkTextEventuallyUpdate(peerPtr);
+    }
+}
+
+/*
+ * WidenPending --
+ *	Widen the pending range of the document's lexer to lines firstLine
+ *	to firstLine + numLines and make sure background slices lex it.
+ */
+
+static void
+WidenPending(TkSharedText *sharedTextPtr, int firstLine, int numLines)
+{
+    TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
+    firstLine = std::max(firstLine, 0);
+    int lastLine = static_cast<int>(std::min<long long>(
+	    static_cast<long long>(firstLine) + std::max(numLines, 0),
+	    INT_MAX));
+    if (lexerPtr->invalidFirst == -1) {
+	lexerPtr->invalidFirst = firstLine;
+	lexerPtr->invalidLast = lastLine;
+    } else {
+	lexerPtr->invalidFirst = std::min(lexerPtr->invalidFirst, firstLine);
+	lexerPtr->invalidLast = std::max(lexerPtr->invalidLast, lastLine);
+    }
+    ScheduleLexing(sharedTextPtr);
+}
+
+/*
+ * LexAndFoldBounded --
  *	Lex numLines document lines from startLine, and on past them while
  *	the results of the following lines change; fold the lines lexed and
  *	on while their fold words change; repair the widgets' fold flags;
- *	redraw and re-measure what changed in every widget. Trace lines are
- *	written last, when nothing is walked any more.
+ *	redraw and re-measure the lines whose styles changed in every widget.
+ *	With a budget, each pass stops at the first line end past the floor
+ *	line (and past startLine) once it has scanned that many bytes, and
+ *	the folder never passes the last line lexed. Trace lines are written
+ *	last, when nothing is walked any more; the lines left to lex go back
+ *	into the pending range before, since the scripts those traces run
+ *	may free the document.
  */
 
-void
-TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
+static void
+LexAndFoldBounded(TkSharedText *sharedTextPtr, int startLine, int numLines,
+	const LexBounds &bounds)
 {
     TEXT_ASSERT(startLine >= 0);
     TEXT_ASSERT(numLines > 0);
@@ -988,6 +1131,7 @@ TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
     TkTextBTree tree = sharedTextPtr->tree;
     TraceLines traces;
     const char *path = TkTextTracePath(sharedTextPtr->peers);
+    TkTextLexChanges changes;
 
     TkTextLexContext context;
     memset(&context, 0, sizeof(context));
@@ -1000,79 +1144,90 @@ TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
     context.startLine = startLine = std::min(startLine, context.endLine);
     context.folding = 0;
     context.vars.lineIndex = startLine;
+    context.vars.changesPtr = &changes;
     Tcl_DStringInit(&context.vars.lineText);
     Tcl_DStringInit(&context.vars.lineStyles);
 
+    /* A pass that stopped before startLine would never get on. */
+    int floorLine = std::max(bounds.floorLine, startLine);
+    SetSliceBounds(&context.vars, bounds, floorLine, INT_MAX);
     typePtr->lexProc(&context);
+    bool lexSliced = context.vars.sliced;
     traces.Add("LEX %s %d-%d", path, context.startLine + 1,
 	    context.endLine + 1);
     traces.Add("LEX %s following until %d", path, context.vars.lineIndex + 1);
-    int lastLexed = std::max(context.vars.lineIndex, context.endLine);
+    int lastLexed = lexSliced ? context.vars.lineIndex
+	    : std::max(context.vars.lineIndex, context.endLine);
     int lastLine = lastLexed;
+    int resume = lexSliced ? lastLexed + 1 : -1;
 
     if (typePtr->foldProc != nullptr) {
 	context.folding = 1;
 	context.startLine = startLine;
 	context.endLine = lastLexed;
 	context.vars.lineIndex = lastLexed;
+	context.vars.changesPtr = nullptr;
+	/* Lines past a sliced colouriser's last one have stale styles. */
+	SetSliceBounds(&context.vars, bounds, std::max(floorLine, lastLexed),
+		lexSliced ? lastLexed : INT_MAX);
 	typePtr->foldProc(&context);
 	traces.Add("FOLD %s %d-%d", path, startLine + 1, lastLexed + 1);
 	traces.Add("FOLD %s following until %d", path,
 		context.vars.lineIndex + 1);
 	lastLine = std::max(context.vars.lineIndex, lastLexed);
+	if (context.vars.sliced && !lexSliced) {
+	    resume = context.vars.lineIndex + 1;
+	}
     }
     Tcl_DStringFree(&context.vars.lineText);
     Tcl_DStringFree(&context.vars.lineStyles);
+    if (resume >= context.linesInDocument) {
+	resume = -1;
+    }
 
     RepairFoldFlags(sharedTextPtr, startLine, lastLine, traces);
-
-    TkTextIndex first, last;
-    TkTextMakeByteIndex(tree, nullptr, startLine, 0, &first);
-    TkTextMakeByteIndex(tree, nullptr, lastLine + 1, 0, &last);
-    TkTextChanged(sharedTextPtr, &first, &last);
-
-    if (startLine == 0 && lastLexed + 1 >= context.linesInDocument) {
-	traces.Add("LexAndFold INVALIDATE WHOLE DOC");
-	TkTextInvalidateLineMetrics(sharedTextPtr, nullptr, 0,
-		TK_TEXT_INVALIDATE_ONLY);
-    } else {
-	TkTextInvalidateLineMetrics(sharedTextPtr, first.linePtr,
-		lastLexed - startLine, TK_TEXT_INVALIDATE_ONLY);
+    InvalidateChanges(sharedTextPtr, changes, startLine == 0
+	    && lastLexed + 1 >= context.linesInDocument, traces);
+    if (resume != -1) {
+	/* Before the traces: their scripts may free the document. */
+	traces.Add("LEX %s sliced before %d", path, resume + 1);
+	WidenPending(sharedTextPtr, resume,
+		std::max(context.endLine - resume, 0));
     }
     traces.Write();
 }
 
 /*
+ * TkTextLexAndFold --
+ *	Lex and fold numLines document lines from startLine and the lines
+ *	after them whose results change, all at once.
+ */
+
+void
+TkTextLexAndFold(TkSharedText *sharedTextPtr, int startLine, int numLines)
+{
+    LexAndFoldBounded(sharedTextPtr, startLine, numLines, LexBounds{-1, 0});
+}
+
+/*
  * TkTextInvalidateLexLines --
  *	Widen the document's pending range to lines firstLine to firstLine +
- *	numLines and ask every widget for a redisplay; the lines are lexed at
- *	idle time at the latest.
+ *	numLines and ask every widget for a redisplay; the redisplay lexes
+ *	what it shows, the background slices the rest.
  */
 
 void
 TkTextInvalidateLexLines(TkSharedText *sharedTextPtr, int firstLine,
 	int numLines)
 {
-    TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
-    if (lexerPtr == nullptr) {
+    if (sharedTextPtr->lexerPtr == nullptr) {
 	return;
     }
-    firstLine = std::max(firstLine, 0);
-    int lastLine = static_cast<int>(std::min<long long>(
-	    static_cast<long long>(firstLine) + std::max(numLines, 0),
-	    INT_MAX));
-    if (lexerPtr->invalidFirst == -1) {
-	lexerPtr->invalidFirst = firstLine;
-	lexerPtr->invalidLast = lastLine;
-    } else {
-	lexerPtr->invalidFirst = std::min(lexerPtr->invalidFirst, firstLine);
-	lexerPtr->invalidLast = std::max(lexerPtr->invalidLast, lastLine);
-    }
+    WidenPending(sharedTextPtr, firstLine, numLines);
     for (TkText *peerPtr = sharedTextPtr->peers; peerPtr != nullptr;
 	    peerPtr = peerPtr->next) {
 	TkTextEventuallyUpdate(peerPtr);
     }
-    ScheduleLexing(sharedTextPtr);
 }
 
 /*
@@ -1124,14 +1279,39 @@ TkTextLexLinesDeleted(TkSharedText *sharedTextPtr, int lineIndex)
 }
 
 /*
+ * Bytes a pass may scan past the lines it must do: in the redisplay after
+ * an edit, and in each background slice. Tests set smaller bounds through
+ * the variable "orlo_lexslice" (0: these).
+ */
+constexpr int LEX_VIEW_BUDGET = 65536;
+constexpr int LEX_SLICE_BUDGET = 262144;
+int tkTextLexSliceBytes = 0;
+
+/* The bound of a pass: the test setting or the default given. */
+static long long
+SliceBudget(int budget)
+{
+    return (tkTextLexSliceBytes > 0) ? tkTextLexSliceBytes : budget;
+}
+
+/*
  * TkTextLexPending --
- *	Lex the document's pending range, if its lexer is enabled, and clear
- *	the range. The range is cleared first: trace scripts run at the end
- *	of the lexing may edit the text again.
+ *	One pass over the document's pending range, which it clears first
+ *	(trace scripts run at its end may edit the text again): every line up
+ *	to floorLine is done (all of them by default), then at most a slice's
+ *	bytes more; what is left goes back into the range. Nothing with the
+ *	lexer off or nothing pending. The document may be gone afterwards.
  */
 
 void
-TkTextLexPending(TkSharedText *sharedTextPtr)
+TkTextLexPending(TkSharedText *sharedTextPtr, int floorLine)
+{
+    LexPendingSlice(sharedTextPtr, floorLine, SliceBudget(LEX_SLICE_BUDGET));
+}
+
+/* TkTextLexPending with the bound given. */
+static void
+LexPendingSlice(TkSharedText *sharedTextPtr, int floorLine, long long budget)
 {
     TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
     if (lexerPtr == nullptr || !lexerPtr->enable
@@ -1141,50 +1321,128 @@ TkTextLexPending(TkSharedText *sharedTextPtr)
     int first = lexerPtr->invalidFirst;
     int last = lexerPtr->invalidLast;
     lexerPtr->invalidFirst = lexerPtr->invalidLast = -1;
-    TkTextLexAndFold(sharedTextPtr, first, static_cast<int>(
+    LexAndFoldBounded(sharedTextPtr, first, static_cast<int>(
 	    std::min<long long>(static_cast<long long>(last) - first + 1,
-	    INT_MAX)));
+	    INT_MAX)), LexBounds{budget, floorLine});
 }
 
 /*
- * LexIdleProc --
- *	Idle callback lexing a document's pending lines. It needs no hold on
- *	the document: releasing the lexer, which comes before the document
- *	goes, cancels it.
+ * ViewEndLine --
+ *	The document line a screen of the widget reaches at most from its top
+ *	line, lines hidden by folds passed over, with a line to spare for the
+ *	fold margin, which looks at the line after the last one shown.
+ */
+
+static int
+ViewEndLine(TkText *textPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    TkTextLine *linePtr = textPtr->topIndex.linePtr;
+    int lineIndex = TkBTreeLinesTo(nullptr, linePtr);
+    long long rows = (dInfoPtr->maxY - dInfoPtr->y)
+	    / std::max(textPtr->charHeight, 1) + 2;
+    int ref = textPtr->pixelReference;
+    for (; linePtr != nullptr && rows > 0;
+	    linePtr = LineAfter(linePtr), lineIndex++) {
+	if (ref < 0 || !(linePtr->clientData[ref].flags & LINE_HIDDEN)) {
+	    rows--;
+	}
+    }
+    return lineIndex;
+}
+
+/*
+ * TkTextLexForView --
+ *	Before a widget lays out its lines: lex and fold the pending lines
+ *	up to the end of its view, and a bounded number past it; background
+ *	slices do the rest. Trace scripts may run: the caller checks that
+ *	the widget still lives.
+ */
+
+void
+TkTextLexForView(TkText *textPtr)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    if (sharedTextPtr->lexerPtr == nullptr
+	    || sharedTextPtr->lexerPtr->invalidFirst == -1) {
+	return;
+    }
+    LexPendingSlice(sharedTextPtr, ViewEndLine(textPtr),
+	    SliceBudget(LEX_VIEW_BUDGET));
+}
+
+/*
+ * TkTextLexThrough --
+ *	Bring the styles and fold levels up to line lineIndex (INT_MAX: of
+ *	the whole document) up to date before a query reads them. Trace
+ *	scripts may run meanwhile: a widget they destroyed leaves an error
+ *	in the interpreter, naming the widget command cmdObj.
+ */
+
+int
+TkTextLexThrough(TkText *textPtr, Tcl_Interp *interp, Tcl_Obj *cmdObj,
+	int lineIndex)
+{
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
+    if (lexerPtr != nullptr && lexerPtr->invalidFirst != -1
+	    && lexerPtr->invalidFirst <= lineIndex) {
+	TkTextLexPending(sharedTextPtr, lineIndex);
+    }
+    if (textPtr->flags & DESTROYED) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+		"widget \"%s\" is being destroyed", Tcl_GetString(cmdObj)));
+	return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+/*
+ * LexSliceProc --
+ *	Timer callback lexing a slice of the document's pending lines. It
+ *	needs no hold on the document: releasing the lexer, which comes
+ *	before the document goes, cancels it.
  */
 
 static void
-LexIdleProc(ClientData clientData) noexcept
+LexSliceProc(ClientData clientData) noexcept
 {
     TkTextTraceHold traceHold;
-    TkTextLexPending(static_cast<TkSharedText *>(clientData));
+    TkSharedText *sharedTextPtr = static_cast<TkSharedText *>(clientData);
+    sharedTextPtr->lexerPtr->sliceTimer = nullptr;
+    TkTextLexPending(sharedTextPtr, -1);
 }
 
 /*
  * TkTextCancelLexing --
- *	Drop the document's idle lexing run, before its lexer goes.
+ *	Drop the document's background lexing, before its lexer goes.
  */
 
 void
-TkTextCancelLexing(TkSharedText *sharedTextPtr)
+TkTextCancelLexing(TkTextLexer *lexerPtr)
 {
-    Tcl_CancelIdleCall(LexIdleProc, sharedTextPtr);
+    if (lexerPtr->sliceTimer != nullptr) {
+	Tcl_DeleteTimerHandler(lexerPtr->sliceTimer);
+	lexerPtr->sliceTimer = nullptr;
+    }
 }
 
 /*
  * ScheduleLexing --
- *	Make sure the document's pending lines are lexed at idle time, by one
- *	callback however often edits ask, also in a widget that is never
- *	drawn. A redisplay that comes first lexes them itself.
+ *	Make sure the document's pending lines are lexed in background
+ *	slices, by one timer however often edits ask, also in a widget that
+ *	is never drawn; a slice yields to the events that came meanwhile. A
+ *	redisplay that comes first lexes what it shows itself.
  */
 
 static void
 ScheduleLexing(TkSharedText *sharedTextPtr)
 {
-    if (sharedTextPtr->lexerPtr == nullptr || !sharedTextPtr->lexerPtr->enable
-	    || sharedTextPtr->lexerPtr->invalidFirst == -1) {
+    TkTextLexer *lexerPtr = sharedTextPtr->lexerPtr;
+    if (lexerPtr == nullptr || !lexerPtr->enable
+	    || lexerPtr->invalidFirst == -1 || lexerPtr->sliceTimer != nullptr) {
 	return;
     }
-    Tcl_CancelIdleCall(LexIdleProc, sharedTextPtr);
-    Tcl_DoWhenIdle(LexIdleProc, sharedTextPtr);
+    lexerPtr->sliceTimer = Tcl_CreateTimerHandler(1, LexSliceProc,
+	    sharedTextPtr);
 }

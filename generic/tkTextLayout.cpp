@@ -735,6 +735,8 @@ struct LayoutState {
     bool elide;			/* The current text is elided. */
     TkTextLine *lastLinePtr;	/* The widget's last line, once needed. */
     int curStyle;		/* Lexer style byte of the current run. */
+    bool plainStyles[256];	/* Style bytes whose style tag changes no
+				 * look: runs of them make one chunk. */
 
     /* Line settings, taken from the first visible chunk's style. */
     const TkTextTabArray *tabArrayPtr;
@@ -798,41 +800,51 @@ AdvanceLayout(LayoutState *statePtr, int numBytes)
  *	How many bytes of a character segment from offset one chunk may
  *	take: up to and including the first tab (left-justified lines only,
  *	*gotTabPtr then set) and never across a change of the lexer's style
- *	byte, whole characters always. Changes: *curStylePtr.
+ *	byte, but for one between two plain styles, whole characters always.
+ *	Changes: *curStylePtr.
  */
 
 static int
 CharSegmentLimit(TkTextSegment *segPtr, int offset, int maxBytes,
-	bool leftJustified, int *curStylePtr, bool *gotTabPtr)
+	bool leftJustified, const bool plainStyles[256], int *curStylePtr,
+	bool *gotTabPtr)
 {
     const char *chars = TkTextSegChars(segPtr) + offset;
     const unsigned char *styles = TkTextSegStyles(segPtr) + offset;
 
-    if (leftJustified) {
-	const void *tabPtr = memchr(chars, '\t', maxBytes);
+    /* The tab is looked for in the style run only: a search to the end of
+     * the segment for each run would make a long line quadratic. */
+    int i = 0;
+    if (*curStylePtr >= 0 && plainStyles[*curStylePtr]) {
+	while (i < maxBytes && plainStyles[styles[i]]) {
+	    i++;
+	}
+    } else {
+	while (i < maxBytes && styles[i] == *curStylePtr) {
+	    i++;
+	}
+    }
+    if (leftJustified && i > 0) {
+	const void *tabPtr = memchr(chars, '\t', static_cast<std::size_t>(i));
 	if (tabPtr != nullptr) {
-	    maxBytes = static_cast<int>(static_cast<const char *>(tabPtr)
-		    - chars) + 1;
 	    *gotTabPtr = true;
+	    return static_cast<int>(static_cast<const char *>(tabPtr)
+		    - chars) + 1;
 	}
     }
-    for (int i = 0; i < maxBytes; i++) {
-	if (styles[i] == *curStylePtr) {
-	    continue;
-	}
-	*curStylePtr = styles[i];
-	while (i > 0 && (static_cast<unsigned char>(chars[i]) & 0xC0) == 0x80) {
-	    i--;
-	}
-	if (i > 0) {
-	    *gotTabPtr = false;
-	    return i;
-	}
-	int charLength = TkTextCharLength(chars, chars + maxBytes);
-	*gotTabPtr = *gotTabPtr && chars[0] == '\t';
-	return charLength;
+    if (i == maxBytes) {
+	return maxBytes;
     }
-    return maxBytes;
+    *curStylePtr = styles[i];
+    while (i > 0 && (static_cast<unsigned char>(chars[i]) & 0xC0) == 0x80) {
+	i--;
+    }
+    if (i > 0) {
+	*gotTabPtr = false;
+	return i;
+    }
+    *gotTabPtr = chars[0] == '\t' && (leftJustified || *gotTabPtr);
+    return TkTextCharLength(chars, chars + maxBytes);
 }
 
 /*
@@ -859,6 +871,15 @@ StartLayout(LayoutState *statePtr, TkText *textPtr, DLine *dlPtr,
 	    && statePtr->byteOffset >= statePtr->segPtr->size) {
 	statePtr->byteOffset -= statePtr->segPtr->size;
 	statePtr->segPtr = statePtr->segPtr->nextPtr;
+    }
+
+    /* A style byte no tag gives a look to draws as no style does. */
+    const TkTextLexer *lexerPtr = textPtr->sharedTextPtr->lexerPtr;
+    bool styled = lexerPtr != nullptr && lexerPtr->enable
+	    && lexerPtr->styleTags != nullptr;
+    for (int style = 0; style < 256; style++) {
+	statePtr->plainStyles[style] = !styled || style >= lexerPtr->numStyles
+		|| !lexerPtr->styleTags[style]->affectsDisplay;
     }
 
     statePtr->curStyle = -1;
@@ -1049,7 +1070,7 @@ LayOutChunks(LayoutState *statePtr, const TkTextIndex *indexPtr)
 	if (segPtr->typePtr == &tkTextCharType && !statePtr->elide) {
 	    maxBytes = CharSegmentLimit(segPtr, statePtr->byteOffset,
 		    maxBytes, statePtr->justify == TK_JUSTIFY_LEFT,
-		    &statePtr->curStyle, &gotTab);
+		    statePtr->plainStyles, &statePtr->curStyle, &gotTab);
 	}
 
 	chunkPtr->x = statePtr->x;

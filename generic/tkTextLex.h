@@ -14,6 +14,8 @@
 
 #include "orloInt.h"
 
+struct TkTextLexChanges;
+
 /*
  * What a lexer sees while it scans: the current line's bytes and styles
  * and the position in them. Every run of a colouriser or folder has one
@@ -52,6 +54,17 @@ struct TkTextLexVars {
     unsigned char *styles;	/* Style bytes of the current line: in the
 				 * folder pass read only, maybe in its
 				 * segment; else lineStyles' bytes. */
+    int sliceBounded;		/* The three bounds below hold. */
+    long long sliceLeft;	/* Bytes the scan may still pass before it
+				 * stops at a line end past sliceFloor. */
+    int sliceFloor;		/* No stop for the bound before this line. */
+    int sliceCeiling;		/* The scan ends at this line at the latest. */
+    int sliceHold;		/* The scan is inside a construct carried
+				 * over a line end: no stop for the bound. */
+    int sliced;			/* The scan ended at one of the bounds, not
+				 * where its results stopped changing. */
+    TkTextLexChanges *changesPtr;	/* Lines whose style bytes the
+				 * colouriser changed, or NULL. */
 };
 
 /* How TkTextLexAndFold calls a lexer procedure. */
@@ -84,6 +97,8 @@ int TkTextLexIsEscaped(const TkTextLexVars *varsPtr, int k);
 int TkTextFindKeyword(const TkTextLexVars *varsPtr, const char *word,
 	int *kPtr);
 int TkTextInKeywordList(TkTextKeywordList *listPtr, const char *word);
+
+int TkTextLexSliceEnds(TkTextLexVars *varsPtr, int lineIndex, int cost);
 
 /* Lexer helpers (generic/lexers/tkTextLexCommon.cpp). */
 void TkTextLexForwardThrough(TkTextLexContext *contextPtr);
@@ -357,7 +372,7 @@ int TkTextLineFirstStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineLastStyle(TkSharedText *sharedTextPtr, int lineIndex);
 int TkTextLineFirstNonBlank(TkTextLine *linePtr);
 int TkTextLineGetText(TkTextLine *linePtr, Tcl_DString *dsPtr);
-void TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
+bool TkTextLexStoreStyles(TkTextLexer *lexerPtr, TkTextLine *linePtr,
 	const unsigned char *styles, int length);
 int TkTextIndentAmount(TkTextLine *linePtr, TkTextLine *prevPtr,
 	int *flagsPtr, TkTextIsCommentProc *isCommentProc);

@@ -230,7 +230,7 @@ TkTextFreeLexer(TkText *textPtr, TkTextLexer *lexerPtr)
 {
     TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
 
-    TkTextCancelLexing(sharedTextPtr);
+    TkTextCancelLexing(lexerPtr);
     Tk_FreeConfigOptions(reinterpret_cast<char *>(lexerPtr),
 	    lexerPtr->typePtr->optionTable, textPtr->tkwin);
     if (lexerPtr->styleTags != nullptr) {
@@ -437,6 +437,12 @@ LexerBracematchCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	return TCL_ERROR;
     }
     if (RequireLexer(textPtr, interp) == nullptr) {
+	return TCL_ERROR;
+    }
+    /* The partner of an opening brace may lie anywhere below it. */
+    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK
+	    || RequireLexer(textPtr, interp) == nullptr) {
 	return TCL_ERROR;
     }
 
@@ -742,6 +748,16 @@ LexerStyleatCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 {
     TkTextIndex index;
     if (TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    if (RequireLexer(textPtr, interp) == nullptr) {
+	return TCL_ERROR;
+    }
+    /* Lexing may run scripts that change the text: the index is read
+     * again. */
+    if (TkTextLexThrough(textPtr, interp, objv[0],
+	    TkBTreeLinesTo(nullptr, index.linePtr)) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK) {
 	return TCL_ERROR;
     }
     TkTextLexer *lexerPtr = RequireLexer(textPtr, interp);

@@ -30,8 +30,12 @@ TkTextLexForwardThrough(TkTextLexContext *contextPtr)
 	TkTextLexForward(varsPtr);
 	return;
     }
+    /* A scan resumed inside the construct would have to read it again
+     * from its start: a slice never ends here. */
     int lineIndex = varsPtr->lineIndex;
+    varsPtr->sliceHold = 1;
     TkTextLexForward(varsPtr);
+    varsPtr->sliceHold = 0;
     if (varsPtr->linePtr == nullptr
 	    && lineIndex + 1 < varsPtr->linesInDocument) {
 	TkTextLexStart(contextPtr, lineIndex + 1, lineIndex + 1);

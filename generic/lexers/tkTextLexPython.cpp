@@ -43,6 +43,25 @@ static_assert(static_cast<int>(PY_KEYWORD1) == TEXT_STYLE_KEYWORD1,
 /* Words are classified by at most this many bytes. */
 constexpr int PY_MAX_WORD = 100;
 
+/*
+ * The folder's state at the start of one of its steps, which depends on the
+ * lines up to the step's line alone. A pass keeps the state of its last
+ * step; the next pass, beginning after that step's line and no later than
+ * where the pass stopped (as one after a slice does), starts from the step
+ * instead of walking back to a statement, which inside a long string lies
+ * far away. Any edit up to the step's line makes the next pass begin there
+ * or before.
+ */
+struct PythonFoldState {
+    int resumeLine;		/* Line the pass stopped before, 0: none. */
+    int lineCurrent;		/* The step's line; the rest as the folder's
+				 * variables of the same names. */
+    int indentCurrent;
+    int indentCurrentLevel;
+    bool prevQuote;
+    bool prevComment;
+};
+
 /* The instance record of a "python" lexer. */
 struct PythonLexer {
     TkTextLexer lexer;		/* Common part; must come first. */
@@ -51,6 +70,8 @@ struct PythonLexer {
     int foldQuote;		/* "-foldquote": triple-quoted strings over
 				 * several lines fold. */
     int whingeLevel;		/* "-whingelevel": kept, not used. */
+    PythonFoldState resume;	/* Where the last folder pass was, for the
+				 * pass that goes on from it. */
 };
 
 static const Tk_OptionSpec pythonOptionSpecs[] = {
@@ -334,6 +355,22 @@ PythonEnterState(PythonScan *scanPtr, TkTextLexVars *varsPtr)
 }
 
 /*
+ * PythonIsStatement --
+ *	Whether a line is a statement: neither blank nor a comment nor inside
+ *	a triple-quoted string at its start. The folder begins at the last
+ *	one before where it is asked to.
+ */
+
+static bool
+PythonIsStatement(TkTextLine *linePtr)
+{
+    int flags;
+    return !(TkTextIndentAmount(linePtr, nullptr, &flags, nullptr) & FOLD_WHITE)
+	    && TkTextLineFirstNonBlank(linePtr) != '#'
+	    && !IsTripleStyle(TkTextLineStyleAt(linePtr, 0) & 0x1F);
+}
+
+/*
  * PythonColourise --
  *	The colouriser, from the line before the range on.
  */
@@ -380,6 +417,9 @@ PythonColourise(TkTextLexContext *contextPtr) noexcept
 
 /* Lines the folder keeps at hand. */
 constexpr int PY_NUM_CACHED_LINES = 4;
+
+/* What a step of the folder counts against a slice's bound of bytes. */
+constexpr int PY_FOLD_LINE_COST = 64;
 
 /*
  * The lines the folder looks at, found by document line number. The last
@@ -498,25 +538,38 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
     const bool foldQuote = pyPtr->foldQuote != 0;
     const bool foldComment = pyPtr->foldComment != 0;
 
+    PythonFoldState &resume = reinterpret_cast<PythonLexer *>(
+	    contextPtr->lexerPtr)->resume;
     int lineCurrent = contextPtr->startLine;
     if (lineCurrent > maxLine) {
+	resume.resumeLine = 0;
 	return;
     }
-    int indentCurrent = PythonIndent(&lines, lineCurrent);
-    while (lineCurrent > 0) {
-	lineCurrent--;
-	indentCurrent = PythonIndent(&lines, lineCurrent);
-	if (!(indentCurrent & FOLD_WHITE)
-		&& !PythonIsComment(&lines, lineCurrent)
-		&& !PythonStartsInTriple(&lines, lineCurrent)) {
-	    break;
+    int indentCurrent, indentCurrentLevel;
+    bool prevQuote, prevComment;
+    if (resume.resumeLine != 0 && lineCurrent > resume.lineCurrent
+	    && lineCurrent <= resume.resumeLine) {
+	lineCurrent = resume.lineCurrent;
+	indentCurrent = resume.indentCurrent;
+	indentCurrentLevel = resume.indentCurrentLevel;
+	prevQuote = resume.prevQuote;
+	prevComment = resume.prevComment;
+    } else {
+	while (lineCurrent > 0) {
+	    lineCurrent--;
+	    if (PythonIsStatement(PythonLine(&lines, lineCurrent))) {
+		break;
+	    }
 	}
+	indentCurrent = PythonIndent(&lines, lineCurrent);
+	indentCurrentLevel = indentCurrent & FOLD_LEVEL_MASK;
+	prevQuote = foldQuote && lineCurrent > 0
+		&& PythonEndsInTriple(&lines, lineCurrent - 1);
+	prevComment = foldComment && lineCurrent > 0
+		&& PythonIsComment(&lines, lineCurrent - 1);
     }
-    int indentCurrentLevel = indentCurrent & FOLD_LEVEL_MASK;
-    bool prevQuote = foldQuote && lineCurrent > 0
-	    && PythonEndsInTriple(&lines, lineCurrent - 1);
-    bool prevComment = foldComment && lineCurrent > 0
-	    && PythonIsComment(&lines, lineCurrent - 1);
+    resume.resumeLine = 0;
+    PythonFoldState step;
     bool quote = false, changed = false;
 
     if (!(lineCurrent <= maxLine
@@ -524,6 +577,8 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
 	return;
     }
     do {
+	step = {0, lineCurrent, indentCurrent, indentCurrentLevel, prevQuote,
+		prevComment};
 	int lev = indentCurrent;
 	int lineNext = lineCurrent + 1;
 	int indentNext = indentCurrent;
@@ -597,7 +652,11 @@ PythonFold(TkTextLexContext *contextPtr) noexcept
 	lineCurrent = lineNext;
 	contextPtr->vars.lineIndex = lineNext - 1;
     } while (lineCurrent <= maxLine
-	    && (lineCurrent <= endLine || quote || changed || prevComment));
+	    && (lineCurrent <= endLine || quote || changed || prevComment)
+	    && !TkTextLexSliceEnds(&contextPtr->vars, lineCurrent - 1,
+		    PY_FOLD_LINE_COST));
+    resume = step;
+    resume.resumeLine = lineCurrent;
 }
 
 const TkTextLexerType tkTextPythonLexerType = {

@@ -146,8 +146,12 @@ TEST_F(DisplayWidget, ScrollingCopiesTheLinesThatStay)
 
 TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
 {
+    /* Every style has a look of its own here. */
     UnitEval(".t insert end \"int x = 12; /* c\\u00e9 */ x\";"
-	    " .t lexer set cpp; .t lexer keywords 2 int; update");
+	    " .t lexer set cpp; .t lexer keywords 2 int;"
+	    " foreach s [.t lexer stylenames] {"
+	    "     .t tag configure $s -foreground #102030"
+	    " }; update");
     TkText *textPtr = Text();
     DLine *dlPtr = textPtr->dInfoPtr->dLinePtr;
     ASSERT_NE(dlPtr, nullptr);
@@ -175,6 +179,39 @@ TEST_F(DisplayWidget, ChunksNeverMixLexerStyles)
 	index.byteIndex += chunkPtr->numBytes;
     }
     EXPECT_GT(chunks, 6);
+    UnitEval(".t lexer set {}");
+}
+
+/* The text of each character chunk of the widget's first display line. */
+static std::vector<std::string>
+FirstLineChunks(TkText *textPtr)
+{
+    std::vector<std::string> texts;
+    for (TkTextDispChunk *chunkPtr = textPtr->dInfoPtr->dLinePtr->chunkPtr;
+	    chunkPtr != nullptr; chunkPtr = chunkPtr->nextPtr) {
+	if (chunkPtr->displayProc != nullptr
+		&& chunkPtr->displayProc != TkTextInsertDisplayProc) {
+	    const CharInfo *ciPtr = static_cast<CharInfo *>(
+		    chunkPtr->clientData);
+	    texts.emplace_back(ciPtr->chars, ciPtr->numBytes);
+	}
+    }
+    return texts;
+}
+
+TEST_F(DisplayWidget, StylesWithoutALookShareAChunk)
+{
+    /* Only numbers have a look: the runs around them join, each up to and
+     * including its first tab (the rest wraps in the narrow widget). */
+    UnitEval(".t insert end \"int x = 12; y\\u00e9 += 3\\tz;\";"
+	    " .t lexer set cpp; .t tag configure number -foreground red;"
+	    " update");
+    std::vector<std::string> expected = {"int x = ", "12", "; y\xc3\xa9 += ",
+	    "3", "\t"};
+    EXPECT_EQ(FirstLineChunks(Text()), expected);
+    UnitEval(".t tag configure number -foreground {}; update");
+    expected = {"int x = 12; y\xc3\xa9 += 3\t"};
+    EXPECT_EQ(FirstLineChunks(Text()), expected);
     UnitEval(".t lexer set {}");
 }
 
