@@ -17,6 +17,7 @@
 
 package require Tk
 package require orlo
+source [file join [file dirname [info script]] measure.tcl]
 
 set scale [expr {"-quick" in $argv ? 10 : 1}]
 set numLines [expr {200000 / $scale}]
@@ -39,17 +40,6 @@ set buttonLines {}
 while {[llength $buttonLines] < $numButtons} {
     lappend buttonLines [expr {int(rand() * $numLines) + 1}]
     set buttonLines [lsort -integer -unique $buttonLines]
-}
-
-# Measure --
-#	Milliseconds for script, run count times (the total).
-
-proc Measure {script {count 1}} {
-    set start [clock microseconds]
-    for {set i 0} {$i < $count} {incr i} {
-	uplevel 1 $script
-    }
-    expr {([clock microseconds] - $start) / 1000.0}
 }
 
 # Run --
