@@ -1516,9 +1516,15 @@ TkTextSegment *TkTextEmbFindSegment(Tcl_Interp *interp, TkText *textPtr,
 	TkTextIndex *indexPtr);
 void TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr);
-void TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr);
+int TkTextEmbNames(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
+	Tcl_HashTable *tablePtr);
+int TkTextEmbQuery(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
+	Tk_OptionTable optionTable, bool cget, int objc,
+	Tcl_Obj *const objv[]);
 void TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr, TkTextIndex *indexPtr);
+int TkTextEmbNamedIndex(TkText *textPtr, const TkTextSegType *typePtr,
+	const char *name, TkTextIndex *indexPtr);
 void TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr);
 int TkTextEmbLineInRange(const TkText *textPtr, TkTextLine *linePtr);
