@@ -1279,6 +1279,9 @@ void TkTextFreeMark(TkTextSegment *markPtr);
 const char *TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr);
 
 /* Tags (tkTextTag.cpp). */
+int TkTextQueryOption(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
+	Tk_OptionTable optionTable, bool cget, int objc,
+	Tcl_Obj *const objv[]);
 TkTextTag *TkTextCreateTag(TkText *textPtr, const char *tagName,
 	int *newTag);
 void TkTextDeleteTag(TkText *textPtr, TkTextTag *tagPtr);
@@ -1518,9 +1521,6 @@ void TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr);
 int TkTextEmbNames(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
 	Tcl_HashTable *tablePtr);
-int TkTextEmbQuery(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
-	Tk_OptionTable optionTable, bool cget, int objc,
-	Tcl_Obj *const objv[]);
 void TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr, TkTextIndex *indexPtr);
 int TkTextEmbNamedIndex(TkText *textPtr, const TkTextSegType *typePtr,

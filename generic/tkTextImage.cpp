@@ -245,30 +245,6 @@ TkTextEmbNames(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
     return TCL_OK;
 }
 
-/*
- * TkTextEmbQuery --
- *	"cget index option" (cget) or "configure index ?option?" of the
- *	object whose option record is recordPtr: the value, or the
- *	descriptions of one or every option, as the result.
- */
-int
-TkTextEmbQuery(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
-	Tk_OptionTable optionTable, bool cget, int objc,
-	Tcl_Obj *const objv[])
-{
-    char *record = static_cast<char *>(recordPtr);
-    Tcl_Obj *objPtr = cget
-	    ? Tk_GetOptionValue(interp, record, optionTable, objv[4],
-		    textPtr->tkwin)
-	    : Tk_GetOptionInfo(interp, record, optionTable,
-		    (objc == 5) ? objv[4] : nullptr, textPtr->tkwin);
-    if (objPtr == nullptr) {
-	return TCL_ERROR;
-    }
-    Tcl_SetObjResult(interp, objPtr);
-    return TCL_OK;
-}
-
 /* Whether linePtr is one of the widget's lines that can hold text. */
 int
 TkTextEmbLineInRange(const TkText *textPtr, TkTextLine *linePtr)
@@ -528,7 +504,7 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	}
 	TkTextEmbImage *eiPtr = segPtr->body.ei;
 	if (cget || objc <= 5) {
-	    return TkTextEmbQuery(interp, textPtr, eiPtr, eiPtr->optionTable,
+	    return TkTextQueryOption(interp, textPtr, eiPtr, eiPtr->optionTable,
 		    cget, objc, objv);
 	}
 	TkTextEmbChanged(textPtr->sharedTextPtr, nullptr, segPtr,

@@ -606,7 +606,7 @@ TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	TkTextEmbWindowClient *clientPtr = EmbWinGetClient(textPtr, ewPtr);
 	ewPtr->tkwin = (clientPtr != nullptr) ? clientPtr->tkwin : nullptr;
 	if (cget || objc <= 5) {
-	    return TkTextEmbQuery(interp, textPtr, ewPtr, ewPtr->optionTable,
+	    return TkTextQueryOption(interp, textPtr, ewPtr, ewPtr->optionTable,
 		    cget, objc, objv);
 	}
 	TkTextEmbChanged(textPtr->sharedTextPtr, nullptr, segPtr,
