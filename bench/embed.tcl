@@ -101,11 +101,5 @@ proc Run {kind} {
 
 set tk [Run text]
 set orlo [Run orlo]
-puts [format "%-50s %12s %12s %7s" "embedded objects, $numLines lines" \
-    "Tk text ms" "orlo ms" ratio]
-dict for {row tkTime} $tk {
-    set orloTime [dict get $orlo $row]
-    set ratio [expr {$tkTime > 0 ? $orloTime / $tkTime : 0}]
-    puts [format "%-50s %12.1f %12.1f %7.2f" $row $tkTime $orloTime $ratio]
-}
+Report "embedded objects, $numLines lines" $tk $orlo
 exit
