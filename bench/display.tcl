@@ -22,6 +22,7 @@
 
 package require Tk
 package require orlo
+source [file join [file dirname [info script]] measure.tcl]
 
 set withLexer [expr {"-lexer" in $argv}]
 set scale [expr {"-quick" in $argv ? 10 : 1}]
@@ -61,17 +62,6 @@ proc CpuSeconds {} {
     close $channel
     # Fields after the command: state is first, utime 12th, stime 13th.
     expr {([lindex $fields 12] + [lindex $fields 13]) / 100.0}
-}
-
-# Measure --
-#	Milliseconds for script, run count times (the total).
-
-proc Measure {script {count 1}} {
-    set start [clock microseconds]
-    for {set i 0} {$i < $count} {incr i} {
-	uplevel 1 $script
-    }
-    expr {([clock microseconds] - $start) / 1000.0}
 }
 
 # Widget --
@@ -268,12 +258,5 @@ if {$withLexer} {
 }
 set tk [Run text]
 set orlo [Run orlo]
-puts [format "%-50s %12s %12s %7s" \
-    "[expr {$withLexer ? {cpp lexer / tags} : {no lexer}}], $numLines lines" \
-    "Tk text ms" "orlo ms" ratio]
-dict for {row tkTime} $tk {
-    set orloTime [dict get $orlo $row]
-    set ratio [expr {$tkTime > 0 ? $orloTime / $tkTime : 0}]
-    puts [format "%-50s %12.1f %12.1f %7.2f" $row $tkTime $orloTime $ratio]
-}
+Report "[expr {$withLexer ? {cpp lexer / tags} : {no lexer}}], $numLines lines" $tk $orlo
 exit

@@ -17,6 +17,7 @@
 
 package require Tk
 package require orlo
+source [file join [file dirname [info script]] measure.tcl]
 
 set scale [expr {"-quick" in $argv ? 10 : 1}]
 set numLines [expr {200000 / $scale}]
@@ -39,17 +40,6 @@ set buttonLines {}
 while {[llength $buttonLines] < $numButtons} {
     lappend buttonLines [expr {int(rand() * $numLines) + 1}]
     set buttonLines [lsort -integer -unique $buttonLines]
-}
-
-# Measure --
-#	Milliseconds for script, run count times (the total).
-
-proc Measure {script {count 1}} {
-    set start [clock microseconds]
-    for {set i 0} {$i < $count} {incr i} {
-	uplevel 1 $script
-    }
-    expr {([clock microseconds] - $start) / 1000.0}
 }
 
 # Run --
@@ -111,11 +101,5 @@ proc Run {kind} {
 
 set tk [Run text]
 set orlo [Run orlo]
-puts [format "%-50s %12s %12s %7s" "embedded objects, $numLines lines" \
-    "Tk text ms" "orlo ms" ratio]
-dict for {row tkTime} $tk {
-    set orloTime [dict get $orlo $row]
-    set ratio [expr {$tkTime > 0 ? $orloTime / $tkTime : 0}]
-    puts [format "%-50s %12.1f %12.1f %7.2f" $row $tkTime $orloTime $ratio]
-}
+Report "embedded objects, $numLines lines" $tk $orlo
 exit

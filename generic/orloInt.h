@@ -1306,6 +1306,9 @@ void TkTextFreeMark(TkTextSegment *markPtr);
 const char *TkTextMarkName(TkText *textPtr, TkTextSegment *segPtr);
 
 /* Tags (tkTextTag.cpp). */
+int TkTextQueryOption(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
+	Tk_OptionTable optionTable, bool cget, int objc,
+	Tcl_Obj *const objv[]);
 TkTextTag *TkTextCreateTag(TkText *textPtr, const char *tagName,
 	int *newTag);
 void TkTextDeleteTag(TkText *textPtr, TkTextTag *tagPtr);
@@ -1549,9 +1552,12 @@ TkTextSegment *TkTextEmbFindSegment(Tcl_Interp *interp, TkText *textPtr,
 	TkTextIndex *indexPtr);
 void TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr);
-void TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr);
+int TkTextEmbNames(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
+	Tcl_HashTable *tablePtr);
 void TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr, TkTextIndex *indexPtr);
+int TkTextEmbNamedIndex(TkText *textPtr, const TkTextSegType *typePtr,
+	const char *name, TkTextIndex *indexPtr);
 void TkTextEmbChanged(TkSharedText *sharedTextPtr, TkText *textPtr,
 	TkTextSegment *segPtr, TkTextLine *linePtr);
 int TkTextEmbLineInRange(const TkText *textPtr, TkTextLine *linePtr);

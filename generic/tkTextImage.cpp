@@ -145,6 +145,40 @@ TkTextEmbSegmentIndex(TkSharedText *sharedTextPtr, TkTextSegment *segPtr,
 }
 
 /*
+ * TkTextEmbNamedIndex --
+ *	The index of the embedded object of typePtr (image or window) that
+ *	its table knows by name, for the index parser: 1 when it lies in the
+ *	range of textPtr (which may be NULL: no widget, no index), else 0.
+ */
+int
+TkTextEmbNamedIndex(TkText *textPtr, const TkTextSegType *typePtr,
+	const char *name, TkTextIndex *indexPtr)
+{
+    if (textPtr == nullptr) {
+	return 0;
+    }
+    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
+    bool image = (typePtr == &tkTextEmbImageType);
+    Tcl_HashEntry *hPtr = Tcl_FindHashEntry(image
+	    ? &sharedTextPtr->imageTable : &sharedTextPtr->windowTable, name);
+
+    if (hPtr == nullptr) {
+	return 0;
+    }
+    TkTextSegment *segPtr = static_cast<TkTextSegment *>(
+	    Tcl_GetHashValue(hPtr));
+    TkTextLine *linePtr = image ? segPtr->body.ei->linePtr
+	    : segPtr->body.ew->linePtr;
+
+    if (!TkTextEmbLineInRange(textPtr, linePtr)) {
+	return 0;
+    }
+    TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, indexPtr);
+    indexPtr->textPtr = textPtr;
+    return 1;
+}
+
+/*
  * TkTextEmbChanged --
  *	The object's size or look changed: its line is laid out again and
  *	its height measured again, in one widget or (textPtr NULL) in every
@@ -187,10 +221,18 @@ TkTextEmbRemove(Tcl_Interp *interp, TkSharedText *sharedTextPtr,
     Tcl_SetObjResult(interp, message.get());
 }
 
-/* The result of a names subcommand: every key of the table. */
-void
-TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr)
+/*
+ * TkTextEmbNames --
+ *	"image names", "window names": every key of the table as the result.
+ */
+int
+TkTextEmbNames(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[],
+	Tcl_HashTable *tablePtr)
 {
+    if (objc != 3) {
+	Tcl_WrongNumArgs(interp, 3, objv, nullptr);
+	return TCL_ERROR;
+    }
     Tcl_HashSearch search;
     Tcl_Obj *resultObj = Tcl_NewObj();
 
@@ -200,6 +242,7 @@ TkTextEmbNames(Tcl_Interp *interp, Tcl_HashTable *tablePtr)
 		static_cast<const char *>(Tcl_GetHashKey(tablePtr, hPtr)), -1));
     }
     Tcl_SetObjResult(interp, resultObj);
+    return TCL_OK;
 }
 
 /* Whether linePtr is one of the widget's lines that can hold text. */
@@ -446,29 +489,12 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 
     TkTextIndex index;
     switch (option) {
-    case IMAGE_CGET: {
-	if (objc != 5) {
-	    Tcl_WrongNumArgs(interp, 3, objv, "index option");
-	    return TCL_ERROR;
-	}
-	TkTextSegment *segPtr = TkTextEmbFindSegment(interp, textPtr, objv[3],
-		&tkTextEmbImageType, "image", &index);
-	if (segPtr == nullptr) {
-	    return TCL_ERROR;
-	}
-	TkTextEmbImage *eiPtr = segPtr->body.ei;
-	Tcl_Obj *objPtr = Tk_GetOptionValue(interp,
-		reinterpret_cast<char *>(eiPtr), eiPtr->optionTable, objv[4],
-		textPtr->tkwin);
-	if (objPtr == nullptr) {
-	    return TCL_ERROR;
-	}
-	Tcl_SetObjResult(interp, objPtr);
-	return TCL_OK;
-    }
+    case IMAGE_CGET:
     case IMAGE_CONFIGURE: {
-	if (objc < 4) {
-	    Tcl_WrongNumArgs(interp, 3, objv, "index ?option value ...?");
+	bool cget = (option == IMAGE_CGET);
+	if (cget ? (objc != 5) : (objc < 4)) {
+	    Tcl_WrongNumArgs(interp, 3, objv,
+		    cget ? "index option" : "index ?option value ...?");
 	    return TCL_ERROR;
 	}
 	TkTextSegment *segPtr = TkTextEmbFindSegment(interp, textPtr, objv[3],
@@ -477,15 +503,9 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    return TCL_ERROR;
 	}
 	TkTextEmbImage *eiPtr = segPtr->body.ei;
-	if (objc <= 5) {
-	    Tcl_Obj *objPtr = Tk_GetOptionInfo(interp,
-		    reinterpret_cast<char *>(eiPtr), eiPtr->optionTable,
-		    (objc == 5) ? objv[4] : nullptr, textPtr->tkwin);
-	    if (objPtr == nullptr) {
-		return TCL_ERROR;
-	    }
-	    Tcl_SetObjResult(interp, objPtr);
-	    return TCL_OK;
+	if (cget || objc <= 5) {
+	    return TkTextQueryOption(interp, textPtr, eiPtr, eiPtr->optionTable,
+		    cget, objc, objv);
 	}
 	TkTextEmbChanged(textPtr->sharedTextPtr, nullptr, segPtr,
 		eiPtr->linePtr);
@@ -497,14 +517,9 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    return TCL_ERROR;
 	}
 	return ImageCreate(textPtr, interp, objc, objv);
-    default: {
-	if (objc != 3) {
-	    Tcl_WrongNumArgs(interp, 3, objv, nullptr);
-	    return TCL_ERROR;
-	}
-	TkTextEmbNames(interp, &textPtr->sharedTextPtr->imageTable);
-	return TCL_OK;
-    }
+    default:
+	return TkTextEmbNames(interp, objc, objv,
+		&textPtr->sharedTextPtr->imageTable);
     }
 }
 
@@ -516,25 +531,7 @@ TkTextImageCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int
 TkTextImageIndex(TkText *textPtr, const char *name, TkTextIndex *indexPtr)
 {
-    if (textPtr == nullptr) {
-	return 0;
-    }
-    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-    Tcl_HashEntry *hPtr = Tcl_FindHashEntry(&sharedTextPtr->imageTable, name);
-
-    if (hPtr == nullptr) {
-	return 0;
-    }
-    TkTextSegment *segPtr = static_cast<TkTextSegment *>(
-	    Tcl_GetHashValue(hPtr));
-    TkTextLine *linePtr = segPtr->body.ei->linePtr;
-
-    if (!TkTextEmbLineInRange(textPtr, linePtr)) {
-	return 0;
-    }
-    TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, indexPtr);
-    indexPtr->textPtr = textPtr;
-    return 1;
+    return TkTextEmbNamedIndex(textPtr, &tkTextEmbImageType, name, indexPtr);
 }
 
 /*

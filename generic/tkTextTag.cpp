@@ -1304,26 +1304,45 @@ TagBindCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 }
 
 /*
+ * TkTextQueryOption --
+ *	"cget name option" (cget) or "configure name ?option?" of a
+ *	tag, image or window whose option record is recordPtr: the value, or
+ *	the descriptions of one or every option, as the result.
+ */
+
+int
+TkTextQueryOption(Tcl_Interp *interp, TkText *textPtr, void *recordPtr,
+	Tk_OptionTable optionTable, bool cget, int objc,
+	Tcl_Obj *const objv[])
+{
+    char *record = static_cast<char *>(recordPtr);
+    Tcl_Obj *objPtr = cget
+	    ? Tk_GetOptionValue(interp, record, optionTable, objv[4],
+		    textPtr->tkwin)
+	    : Tk_GetOptionInfo(interp, record, optionTable,
+		    (objc == 5) ? objv[4] : nullptr, textPtr->tkwin);
+    if (objPtr == nullptr) {
+	return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, objPtr);
+    return TCL_OK;
+}
+
+/*
  * TagCgetCmd --
  *	"tag cget tagName option".
  */
 
 static int
-TagCgetCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
+TagCgetCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[])
 {
     TkTextTag *tagPtr = FindTag(interp, textPtr, objv[3]);
     if (tagPtr == nullptr) {
 	return TCL_ERROR;
     }
-    Tcl_Obj *objPtr = Tk_GetOptionValue(interp,
-	    reinterpret_cast<char *>(tagPtr), tagPtr->optionTable, objv[4],
-	    textPtr->tkwin);
-    if (objPtr == nullptr) {
-	return TCL_ERROR;
-    }
-    Tcl_SetObjResult(interp, objPtr);
-    return TCL_OK;
+    return TkTextQueryOption(interp, textPtr, tagPtr, tagPtr->optionTable,
+	    true, objc, objv);
 }
 
 /*
@@ -1342,14 +1361,8 @@ TagConfigureCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    &isNew);
 
     if (objc <= 5) {
-	Tcl_Obj *objPtr = Tk_GetOptionInfo(interp,
-		reinterpret_cast<char *>(tagPtr), tagPtr->optionTable,
-		(objc == 5) ? objv[4] : nullptr, textPtr->tkwin);
-	if (objPtr == nullptr) {
-	    return TCL_ERROR;
-	}
-	Tcl_SetObjResult(interp, objPtr);
-	return TCL_OK;
+	return TkTextQueryOption(interp, textPtr, tagPtr, tagPtr->optionTable,
+		false, objc, objv);
     }
     return ConfigureTag(interp, textPtr, tagPtr, objc - 4, objv + 4, isNew);
 }

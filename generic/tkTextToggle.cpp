@@ -551,6 +551,41 @@ ResetSearch(TkTextSearch *searchPtr, const TkTextIndex *indexPtr,
 }
 
 /*
+ * CountedToggleInLeaf --
+ *	The first (or with last, the last) toggle of tagPtr in leafPtr that
+ *	the node counts include, with its line and byte offset in
+ *	*linePtrPtr and *offsetPtr; NULL (and *linePtrPtr NULL) when the leaf
+ *	has none. Changes nothing.
+ */
+
+static TkTextSegment *
+CountedToggleInLeaf(Node *leafPtr, TkTextTag *tagPtr, bool last,
+	TkTextLine **linePtrPtr, int *offsetPtr)
+{
+    TkTextSegment *foundPtr = nullptr;
+    *linePtrPtr = nullptr;
+    *offsetPtr = 0;
+    for (TkTextLine *linePtr = leafPtr->children.linePtr; linePtr != nullptr;
+	    linePtr = linePtr->nextPtr) {
+	int offset = 0;
+	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
+		segPtr = segPtr->nextPtr) {
+	    if (IsToggleOf(segPtr, tagPtr)
+		    && segPtr->body.toggle.inNodeCounts) {
+		foundPtr = segPtr;
+		*linePtrPtr = linePtr;
+		*offsetPtr = offset;
+		if (!last) {
+		    return foundPtr;
+		}
+	    }
+	    offset += segPtr->size;
+	}
+    }
+    return foundPtr;
+}
+
+/*
  * TkBTreeStartSearch --
  *	Prepare a forward search for the toggles of tagPtr after index1Ptr
  *	up to and including those at index2Ptr. Toggles exactly at index1Ptr
@@ -571,26 +606,11 @@ TkBTreeStartSearch(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
      * TkBTreeTag just placed at its first index, which is never reported.
      */
 
-    Node *leafPtr = FirstToggleLeaf(tagPtr->tagRootPtr, tagPtr, nullptr);
-    TkTextLine *toggleLinePtr = nullptr;
-    TkTextSegment *toggleSegPtr = nullptr;
-    int toggleOffset = 0;
-    for (TkTextLine *linePtr = leafPtr->children.linePtr;
-	    linePtr != nullptr && toggleSegPtr == nullptr;
-	    linePtr = linePtr->nextPtr) {
-	int offset = 0;
-	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-		segPtr = segPtr->nextPtr) {
-	    if (IsToggleOf(segPtr, tagPtr)
-		    && segPtr->body.toggle.inNodeCounts) {
-		toggleLinePtr = linePtr;
-		toggleSegPtr = segPtr;
-		toggleOffset = offset;
-		break;
-	    }
-	    offset += segPtr->size;
-	}
-    }
+    TkTextLine *toggleLinePtr;
+    int toggleOffset;
+    TkTextSegment *toggleSegPtr = CountedToggleInLeaf(
+	    FirstToggleLeaf(tagPtr->tagRootPtr, tagPtr, nullptr), tagPtr,
+	    false, &toggleLinePtr, &toggleOffset);
     if (toggleSegPtr == nullptr) {
 	Tcl_Panic("TkBTreeNextTag found incorrect tag summary info.");
     }
@@ -704,23 +724,11 @@ TkBTreeStartSearchBack(TkTextIndex *index1Ptr, TkTextIndex *index2Ptr,
 	return;
     }
 
-    Node *leafPtr = LastToggleLeaf(tagPtr->tagRootPtr, tagPtr, nullptr);
-    TkTextLine *toggleLinePtr = nullptr;
-    int toggleOffset = 0;
-    for (TkTextLine *linePtr = leafPtr->children.linePtr; linePtr != nullptr;
-	    linePtr = linePtr->nextPtr) {
-	int offset = 0;
-	for (TkTextSegment *segPtr = linePtr->segPtr; segPtr != nullptr;
-		segPtr = segPtr->nextPtr) {
-	    if (IsToggleOf(segPtr, tagPtr)
-		    && segPtr->body.toggle.inNodeCounts) {
-		toggleLinePtr = linePtr;
-		toggleOffset = offset;
-	    }
-	    offset += segPtr->size;
-	}
-    }
-    if (toggleLinePtr == nullptr) {
+    TkTextLine *toggleLinePtr;
+    int toggleOffset;
+    if (CountedToggleInLeaf(
+	    LastToggleLeaf(tagPtr->tagRootPtr, tagPtr, nullptr), tagPtr, true,
+	    &toggleLinePtr, &toggleOffset) == nullptr) {
 	Tcl_Panic("TkBTreePrevTag found incorrect tag summary info.");
     }
 

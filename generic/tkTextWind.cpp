@@ -606,17 +606,8 @@ TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	TkTextEmbWindowClient *clientPtr = EmbWinGetClient(textPtr, ewPtr);
 	ewPtr->tkwin = (clientPtr != nullptr) ? clientPtr->tkwin : nullptr;
 	if (cget || objc <= 5) {
-	    Tcl_Obj *objPtr = cget
-		    ? Tk_GetOptionValue(interp, reinterpret_cast<char *>(ewPtr),
-		    ewPtr->optionTable, objv[4], textPtr->tkwin)
-		    : Tk_GetOptionInfo(interp, reinterpret_cast<char *>(ewPtr),
-		    ewPtr->optionTable, (objc == 5) ? objv[4] : nullptr,
-		    textPtr->tkwin);
-	    if (objPtr == nullptr) {
-		return TCL_ERROR;
-	    }
-	    Tcl_SetObjResult(interp, objPtr);
-	    return TCL_OK;
+	    return TkTextQueryOption(interp, textPtr, ewPtr, ewPtr->optionTable,
+		    cget, objc, objv);
 	}
 	TkTextEmbChanged(textPtr->sharedTextPtr, nullptr, segPtr,
 		ewPtr->linePtr);
@@ -628,14 +619,9 @@ TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    return TCL_ERROR;
 	}
 	return WindowCreate(textPtr, interp, objc, objv);
-    default: {
-	if (objc != 3) {
-	    Tcl_WrongNumArgs(interp, 3, objv, nullptr);
-	    return TCL_ERROR;
-	}
-	TkTextEmbNames(interp, &textPtr->sharedTextPtr->windowTable);
-	return TCL_OK;
-    }
+    default:
+	return TkTextEmbNames(interp, objc, objv,
+		&textPtr->sharedTextPtr->windowTable);
     }
 }
 
@@ -647,26 +633,8 @@ TkTextWindowCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 int
 TkTextWindowIndex(TkText *textPtr, const char *name, TkTextIndex *indexPtr)
 {
-    if (textPtr == nullptr) {
-	return 0;
-    }
-    TkSharedText *sharedTextPtr = textPtr->sharedTextPtr;
-    Tcl_HashEntry *hPtr = Tcl_FindHashEntry(&sharedTextPtr->windowTable,
-	    name);
-
-    if (hPtr == nullptr) {
-	return 0;
-    }
-    TkTextSegment *segPtr = static_cast<TkTextSegment *>(
-	    Tcl_GetHashValue(hPtr));
-    TkTextLine *linePtr = segPtr->body.ew->linePtr;
-
-    if (!TkTextEmbLineInRange(textPtr, linePtr)) {
-	return 0;
-    }
-    TkTextEmbSegmentIndex(sharedTextPtr, segPtr, linePtr, indexPtr);
-    indexPtr->textPtr = textPtr;
-    return 1;
+    return TkTextEmbNamedIndex(textPtr, &tkTextEmbWindowType, name,
+	    indexPtr);
 }
 
 /*

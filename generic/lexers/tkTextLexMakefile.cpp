@@ -377,17 +377,22 @@ LineState(TkTextLine *linePtr)
 }
 
 /*
- * MakeCloseRule --
- *	The rule block ended at the current line: the blank and comment lines
- *	right before it leave the block, and a rule with nothing but such
- *	lines after it is no header. Each of those lines is set from its own
- *	carried level (one below it, its depth in a comment block kept), not
- *	lowered from its present level, so that folding them again, as every
- *	later edit does that starts below them, changes nothing.
+ * MakeSetRuleBlock --
+ *	Set the blank and comment lines right before linePtr, and the rule
+ *	above them, as a rule block ended (close) or carried on (not close)
+ *	there. Closing: those lines leave the block and a rule with nothing
+ *	but such lines after it is no header. Reopening, when a recipe line
+ *	follows them: they go back to their levels inside the block and the
+ *	rule is a header again, which undoes an earlier close; lines that
+ *	stayed inside the block do not change. Each line is set from its own
+ *	carried level (less one when it opened a comment block), not from its
+ *	present level, so that folding them again, as every later edit does
+ *	that starts below them, changes nothing.
  */
 
 static void
-MakeCloseRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
+MakeSetRuleBlock(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
+	bool close)
 {
     for (TkTextLine *prevPtr = TkBTreePreviousLine(nullptr, linePtr);
 	    prevPtr != nullptr;
@@ -395,43 +400,13 @@ MakeCloseRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
 	int state = TkTextLineGetState(prevPtr);
 	int word = TkTextLineGetFoldWord(prevPtr);
 	if (state & MAKE_LINE_RULE) {
-	    TkTextLineSetFoldLevel(sharedTextPtr, prevPtr, 0,
-		    word & ~(FOLD_LEVEL_MASK | FOLD_HEADER));
-	    return;
-	}
-	if (!(state & (MAKE_LINE_BLANK | MAKE_LINE_COMMENT))) {
-	    return;
-	}
-
-	/* Inside the block the line stood at its carried level, less one
-	 * when it opened a comment block. */
-	int level = (word >> MAKE_FOLD_NEXT_SHIFT)
-		- ((word & FOLD_HEADER) ? 1 : 0);
-	TkTextLineSetFoldLevel(sharedTextPtr, prevPtr, level - 1,
-		word & ~FOLD_LEVEL_MASK);
-    }
-}
-
-/*
- * MakeReopenRule --
- *	A recipe line follows the blank and comment lines of a rule block:
- *	undo what MakeCloseRule did to them and to the rule when an earlier
- *	text ended the block right there. The lines go back to the levels
- *	they had inside the block, the rule becomes a header again; lines
- *	that stayed inside the block do not change.
- */
-
-static void
-MakeReopenRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
-{
-    for (TkTextLine *prevPtr = TkBTreePreviousLine(nullptr, linePtr);
-	    prevPtr != nullptr;
-	    prevPtr = TkBTreePreviousLine(nullptr, prevPtr)) {
-	int state = TkTextLineGetState(prevPtr);
-	int word = TkTextLineGetFoldWord(prevPtr);
-	if (state & MAKE_LINE_RULE) {
-	    TkTextLineSetFoldLevel(sharedTextPtr, prevPtr,
-		    word & FOLD_LEVEL_MASK, word | FOLD_HEADER);
+	    if (close) {
+		TkTextLineSetFoldLevel(sharedTextPtr, prevPtr, 0,
+			word & ~(FOLD_LEVEL_MASK | FOLD_HEADER));
+	    } else {
+		TkTextLineSetFoldLevel(sharedTextPtr, prevPtr,
+			word & FOLD_LEVEL_MASK, word | FOLD_HEADER);
+	    }
 	    return;
 	}
 	if (!(state & (MAKE_LINE_BLANK | MAKE_LINE_COMMENT))) {
@@ -439,8 +414,8 @@ MakeReopenRule(TkSharedText *sharedTextPtr, TkTextLine *linePtr)
 	}
 	int level = (word >> MAKE_FOLD_NEXT_SHIFT)
 		- ((word & FOLD_HEADER) ? 1 : 0);
-	TkTextLineSetFoldLevel(sharedTextPtr, prevPtr, level,
-		word & ~FOLD_LEVEL_MASK);
+	TkTextLineSetFoldLevel(sharedTextPtr, prevPtr,
+		close ? level - 1 : level, word & ~FOLD_LEVEL_MASK);
     }
 }
 
@@ -520,10 +495,10 @@ MakeFold(TkTextLexContext *contextPtr) noexcept
 	    ruleOpen = false;
 	    levelNext--;
 	    levelCurrent--;
-	    MakeCloseRule(contextPtr->sharedTextPtr, linePtr);
+	    MakeSetRuleBlock(contextPtr->sharedTextPtr, linePtr, true);
 	}
 	if (ruleOpen && (state & MAKE_LINE_RECIPE)) {
-	    MakeReopenRule(contextPtr->sharedTextPtr, linePtr);
+	    MakeSetRuleBlock(contextPtr->sharedTextPtr, linePtr, false);
 	}
 	if (state & MAKE_LINE_RULE) {
 	    ruleOpen = true;

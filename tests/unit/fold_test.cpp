@@ -38,6 +38,16 @@ protected:
 	return UnitWidget(".t");
     }
 
+    /* The line marker of .t called name; null when there is none. */
+    TkTextLineMarker *Marker(const char *name) {
+	Tcl_Obj *nameObj = Tcl_NewStringObj(name, -1);
+	Tcl_IncrRefCount(nameObj);
+	TkTextLineMarker *markerPtr = nullptr;
+	int code = TkTextGetLineMarker(Text(), nameObj, &markerPtr);
+	Tcl_DecrRefCount(nameObj);
+	return (code == TCL_OK) ? markerPtr : nullptr;
+    }
+
     /* The document lines (counted from 1) that carry flag for .t. */
     std::vector<int> LinesWith(int flag) {
 	TkText *textPtr = Text();
@@ -211,11 +221,8 @@ TEST_F(MarkerDrawing, JustifiedTextAndCentredBitmaps)
 TEST_F(FoldWidget, HugeTextMarkerIsMeasuredUpToTheLargestMargin)
 {
     UnitEval(".t linemarker create m -text [string repeat W 4000000]");
-    Tcl_Obj *nameObj = Tcl_NewStringObj("m", -1);
-    Tcl_IncrRefCount(nameObj);
-    TkTextLineMarker *markerPtr = nullptr;
-    ASSERT_EQ(TkTextGetLineMarker(Text(), nameObj, &markerPtr), TCL_OK);
-    Tcl_DecrRefCount(nameObj);
+    TkTextLineMarker *markerPtr = Marker("m");
+    ASSERT_NE(markerPtr, nullptr);
     int w = TkTextLineMarkerWidth(Text(), markerPtr);
     EXPECT_GT(w, 32000);
     EXPECT_LE(w, 32767);
@@ -224,11 +231,8 @@ TEST_F(FoldWidget, HugeTextMarkerIsMeasuredUpToTheLargestMargin)
 TEST_F(FoldWidget, InvalidUtf8TextMarkerIsMeasuredAndDrawn)
 {
     UnitEval(".t linemarker create m");
-    Tcl_Obj *nameObj = Tcl_NewStringObj("m", -1);
-    Tcl_IncrRefCount(nameObj);
-    TkTextLineMarker *markerPtr = nullptr;
-    ASSERT_EQ(TkTextGetLineMarker(Text(), nameObj, &markerPtr), TCL_OK);
-    Tcl_DecrRefCount(nameObj);
+    TkTextLineMarker *markerPtr = Marker("m");
+    ASSERT_NE(markerPtr, nullptr);
     markerPtr->textPtr = Tcl_NewStringObj("\xff\xfe\xc3", 3);
     Tcl_IncrRefCount(markerPtr->textPtr);
     EXPECT_GE(TkTextLineMarkerWidth(Text(), markerPtr), 0);

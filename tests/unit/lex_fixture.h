@@ -44,6 +44,18 @@ operator<<(std::ostream &out, const LineResult &line)
     return out << '}';
 }
 
+/* Bytes the tree can hold: anything but NUL. */
+inline std::string
+RandomBytes(std::mt19937 &random, int length)
+{
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::string bytes;
+    for (int i = 0; i < length; i++) {
+	bytes += static_cast<char>(byte(random));
+    }
+    return bytes;
+}
+
 /*
  * A widget of the test interpreter with one lexer kind and its keyword
  * lists (pairs of list number and words), edited through the tree's own

@@ -45,18 +45,6 @@ FreshResults(const std::string &text, const char *options = "")
     return fresh.Results();
 }
 
-/* Bytes the tree can hold: anything but NUL. */
-std::string
-RandomBytes(std::mt19937 &random, int length)
-{
-    std::uniform_int_distribution<int> byte(1, 255);
-    std::string bytes;
-    for (int i = 0; i < length; i++) {
-	bytes += static_cast<char>(byte(random));
-    }
-    return bytes;
-}
-
 /* Pieces of C with every opener and closer the lexer knows, and some
  * bytes that are no UTF-8. */
 const char *const cppPieces[] = {

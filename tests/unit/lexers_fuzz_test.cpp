@@ -58,18 +58,6 @@ FreshResults(const std::string &kind, const std::string &text,
     return fresh.Results();
 }
 
-/* Bytes the tree can hold: anything but NUL. */
-std::string
-RandomBytes(std::mt19937 &random, int length)
-{
-    std::uniform_int_distribution<int> byte(1, 255);
-    std::string bytes;
-    for (int i = 0; i < length; i++) {
-	bytes += static_cast<char>(byte(random));
-    }
-    return bytes;
-}
-
 /* Bytes every language's pieces include: no UTF-8, NUL as Tcl holds it,
  * a character of four bytes, line ends of all three kinds. */
 #define ODD_BYTES "\xff", "\x80", "\xe2\x82", "\xc0\x80", \
