@@ -554,7 +554,7 @@ TkTextDrawLineMargins(TkText *textPtr, TkTextLine *linePtr,
 
     int srcY = 0, windowY = y, copyHeight = height;
     if (windowY < dInfoPtr->y) {
-	srcY = dInfoPtr->y - windowY;
+	srcY = TkTextClampInt(static_cast<long long>(dInfoPtr->y) - windowY);
 	copyHeight -= srcY;
 	windowY = dInfoPtr->y;
     }
