@@ -13,7 +13,10 @@
 
 #include "orloInt.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 /* What to report. */
 enum : int {
@@ -181,8 +184,11 @@ DumpSegment(DumpState *statePtr, TkTextSegment *segPtr, int offset, int from,
  *	Report the items from (line, byte) up to (lastLine, lastByte), widget
  *	line numbers. After a script ran the line is found again by number
  *	and the place by byte offset, skipping the zero-size segments at that
- *	offset already reported; the walk ends when the widget is gone, the
- *	line no longer exists or the end is passed.
+ *	offset already reported; they are known by address, since a script
+ *	may put new marks before them (a count of them would report them
+ *	again, without end for a script that sets a mark per item). The
+ *	walk ends when the widget is gone, the line no longer exists or the
+ *	end is passed.
  *	Changes: the interpreter result; whatever the scripts do.
  */
 static void
@@ -190,7 +196,8 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	int lastByte)
 {
     TkText *textPtr = statePtr->textPtr;
-    int passedAtByte = 0;	/* Zero-size segments at byte reported. */
+    std::vector<const TkTextSegment *> passedAtByte;
+				/* Zero-size segments at byte reported. */
 
     while (line <= lastLine) {
 	int numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
@@ -210,7 +217,6 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	}
 
 	bool refind = false;
-	int skip = passedAtByte;
 	int offset = 0;
 	int chars = 0;		/* Index positions before offset. */
 	statePtr->line = line;
@@ -221,8 +227,9 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	    if (segPtr->size > 0 ? segEnd <= byte : offset < byte) {
 		continue;
 	    }
-	    if (segPtr->size == 0 && offset == byte && skip > 0) {
-		skip--;
+	    if (segPtr->size == 0 && offset == byte
+		    && std::find(passedAtByte.begin(), passedAtByte.end(),
+		    segPtr) != passedAtByte.end()) {
 		continue;
 	    }
 	    if (offset >= end || (segPtr->size > 0 && byte >= end)) {
@@ -233,9 +240,9 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	    int to = std::min(segEnd, end);
 	    if (segPtr->size > 0) {
 		byte = to;
-		passedAtByte = 0;
+		passedAtByte.clear();
 	    } else {
-		passedAtByte++;
+		passedAtByte.push_back(segPtr);
 	    }
 	    statePtr->charIndex = chars + SegmentUnits(segPtr, 0, from - offset);
 	    if (DumpSegment(statePtr, segPtr, offset, from, to)) {
@@ -251,7 +258,7 @@ DumpRange(DumpState *statePtr, int line, int byte, int lastLine,
 	}
 	line++;
 	byte = 0;
-	passedAtByte = 0;
+	passedAtByte.clear();
     }
 }
 

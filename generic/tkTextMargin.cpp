@@ -1461,7 +1461,8 @@ TkTextMarginsLayout(TkText *textPtr)
 	return;
     }
     textPtr->maxMarkerWidth = -1;
-    int inset = textPtr->highlightWidth + textPtr->borderWidth;
+    long long inset = static_cast<long long>(textPtr->highlightWidth)
+	    + textPtr->borderWidth;
     PlaceSide(textPtr, textPtr->leftMarginPtr, inset);
     long long rightWidth = PlaceSide(textPtr, textPtr->rightMarginPtr, 0);
     long long shift = static_cast<long long>(Tk_Width(textPtr->tkwin))
@@ -1762,7 +1763,8 @@ TkTextIdentifyCmd(TkText *textPtr, int x, int y)
 	return TCL_OK;
     }
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    int inset = textPtr->highlightWidth + textPtr->borderWidth;
+    long long inset = static_cast<long long>(textPtr->highlightWidth)
+	    + textPtr->borderWidth;
     if (y < dInfoPtr->y || y >= dInfoPtr->maxY || x < inset
 	    || x >= Tk_Width(textPtr->tkwin) - inset) {
 	return TCL_OK;

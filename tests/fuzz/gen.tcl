@@ -4,8 +4,9 @@
 #	one-line Tcl commands over the widget's whole surface (text of 1 to 4
 #	byte characters, NUL and invalid UTF-8, options with ordinary and
 #	extreme values, tags, marks, undo, peers, line ranges, the lexers,
-#	view commands, updates) and re-entrant hooks (bindings, scroll
-#	commands, traces on "dbwin" and the display's trace variables) that
+#	view commands, search, dump, margins, line markers, folding,
+#	updates) and re-entrant hooks (bindings, scroll commands, traces,
+#	dump -command scripts; a hook may also search, dump or fold) that
 #	edit, reconfigure or destroy the widget or a peer. The same seed
 #	always gives the same script.
 #
@@ -17,6 +18,8 @@ namespace eval ::fuzzgen {
     variable lexers {bash cpp lua makefile python tcl ""}
     variable tags {t1 t2 t3 sel comment keyword string default}
     variable marks {insert current m1 m2 m3}
+    variable margins {number fold marker1 marker2 marker3 marker4}
+    variable markers {bp bm err ""}
 }
 
 # fuzzgen::Seed, Rand, Pick --
@@ -228,7 +231,12 @@ proc ::fuzzgen::TagOptionValue {} {
 
 proc ::fuzzgen::HookAction {} {
     set w [Widget]
-    switch [Rand 12] {
+    switch [Rand 17] {
+	12 {return "$w linemarker [Pick {delete create}] [Marker] [MarkerOptions]"}
+	13 {return "$w linemarker set [Index] [Pick {marker1 marker3}] [Marker]"}
+	14 {return "$w togglecontraction [Index]"}
+	15 {return "$w margin configure [Margin] [MarginOptionValue]"}
+	16 {return [DumpOrSearch $w]}
 	0 {return "$w insert [Index] [Text]"}
 	1 {return "$w delete [Index] [Index]"}
 	2 {return "$w configure [OptionValue]"}
@@ -251,14 +259,184 @@ proc ::fuzzgen::Hook {} {
     set w [Widget]
     set action [HookAction]
     set hook [list [list Hook $action]]
-    switch [Rand 7] {
+    switch [Rand 8] {
+	7 {return "$w dump [DumpSwitches] -command [list [list Dump $action]] [Index] [Pick [list end [Index]]]"}
 	0 {return "bind $w <<Modified>> $hook"}
 	1 {return "bind $w <<Selection>> $hook"}
 	2 {return "bind $w <<TextInsertionCursorMoved>> $hook"}
 	3 {return "$w tag bind [Pick {t1 t2 comment}] [Pick {<Enter> <Leave> <Motion> <ButtonPress-1>}] $hook"}
-	4 {return "Trace [Pick {dbwin dbwin tk_textRelayout tk_textRedraw tk_textInvalidateLine tk_textHeightCalc}] [list $action]"}
+	4 {return "Trace [Pick {dbwin dbwin tk_textRelayout tk_textRedraw tk_textInvalidateLine tk_textHeightCalc cnt}] [list $action]"}
 	5 {return "set ScrollAction [list $action]"}
 	6 {return "Unhook"}
+    }
+}
+
+# fuzzgen::Margin, Marker --
+#	A margin name (at times a bad one) and a line marker name.
+
+proc ::fuzzgen::Margin {} {
+    variable margins
+    if {[Chance 5]} {
+	return [Pick {bogus {} marker5}]
+    }
+    Pick $margins
+}
+proc ::fuzzgen::Marker {} {
+    variable markers
+    list [Pick $markers]
+}
+
+# fuzzgen::MarginOptionValue --
+#	A margin option and a value for it, ordinary or extreme.
+
+proc ::fuzzgen::MarginOptionValue {} {
+    set pix {0 1 3 20 -1 -4 -2147483648 2147483647 2000000000 1i {}}
+    set spec [Pick [list \
+	[list -activebackground {yellow {} bogus}] \
+	[list -activeforeground {red {}}] \
+	[list -activeline {{} 1 2 5 0 -1 2147483647 -2147483648 99999999999 x}] \
+	[list -background {gray90 blue}] \
+	[list -foreground {black green}] \
+	[list -justify {left right center bogus}] \
+	[list -leftedge {red {}}] \
+	[list -padx $pix] \
+	[list -rightedge {blue {}}] \
+	[list -side {left right middle}] \
+	[list -visible {0 1 1 1 yes bogus}] \
+	[list -width $pix] \
+    ]]
+    lassign $spec option values
+    list $option [Pick $values]
+}
+
+# fuzzgen::MarkerOptions --
+#	Line marker options: an image, a bitmap, a text of any characters,
+#	empty values and bad ones.
+
+proc ::fuzzgen::MarkerOptions {} {
+    set words {}
+    for {set n [Rand 3]} {$n > 0} {incr n -1} {
+	switch [Rand 4] {
+	    0 {lappend words -image [Pick {img1 img2 {} nosuchimage}]}
+	    1 {lappend words -bitmap [Pick {questhead gray50 error {} nosuchbitmap}]}
+	    2 {lappend words -text [Text]}
+	    3 {lappend words [Pick {-text -image -bitmap -bogus}]}
+	}
+    }
+    join $words
+}
+
+# fuzzgen::DumpSwitches --
+#	Zero or more of dump's item switches.
+
+proc ::fuzzgen::DumpSwitches {} {
+    set words {}
+    for {set n [Rand 3]} {$n > 0} {incr n -1} {
+	lappend words [Pick {-all -text -mark -tag -window -image -t -bogus}]
+    }
+    join $words
+}
+
+# fuzzgen::SearchPattern --
+#	A search pattern: plain text, an odd or broken regular expression,
+#	text across line ends, empty.
+
+proc ::fuzzgen::SearchPattern {} {
+    if {[Chance 25]} {
+	return [Text]
+    }
+    if {[Chance 10]} {
+	return [Pick {{"a\nb"} {"\n"} {"b\n\nif"} {"\u00e9\n"}}]
+    }
+    list [Pick {
+	a x. {\n} {a\nb} {[a-z]+} ^ $ ( ) {[} {a*} {} {.*} {^$} {\m} {\y}
+	{(a|)+} {(?:x)*?} {a{2,}} {\w+$} {[[:alpha:]]+} {(.)\1} {(?i)X}
+	{\u00e9} {.\n.} {\n+} {$^} {(?=a)} {*a} {a{99999}} {\d+\.\d+}
+	{x{1,255}} {()} {(a*)*b} {[^\n]*\n} {\Z} {\A}
+    }]
+}
+
+# fuzzgen::Search --
+#	A search command with random switches, -count, and stop index.
+
+proc ::fuzzgen::Search {w} {
+    set switches {}
+    for {set n [Rand 4]} {$n > 0} {incr n -1} {
+	lappend switches [Pick {-forwards -backwards -regexp -regexp -exact
+	    -nocase -elide -hidden -all -all -overlap -nolinestop
+	    -strictlimits -count -bogus -back}]
+	if {[lindex $switches end] eq "-count"} {
+	    lappend switches [Pick {cnt cnt arr arr(x) {}}]
+	}
+    }
+    if {[Chance 30]} {
+	lappend switches --
+    }
+    set cmd "$w search [join $switches] [SearchPattern] [Index]"
+    if {[Chance 60]} {
+	append cmd " " [Index]
+    }
+    return $cmd
+}
+
+# fuzzgen::DumpOrSearch --
+#	A dump (without a script) or a search.
+
+proc ::fuzzgen::DumpOrSearch {w} {
+    if {[Chance 50]} {
+	return [Search $w]
+    }
+    return "$w dump [DumpSwitches] [Index] [Pick [list end [Index] {}]]"
+}
+
+# fuzzgen::NewStep --
+#	A step of the search, dump, margin, identify, line marker and fold
+#	subcommands, and of the images markers show.
+
+proc ::fuzzgen::NewStep {w} {
+    switch [Rand 14] {
+	0 - 1 {return [Search $w]}
+	2 {return [DumpOrSearch $w]}
+	3 {return "$w dump [DumpSwitches] -command [list [list Dump [HookAction]]] [Index] [Pick [list end [Index]]]"}
+	4 {
+	    if {[Chance 30]} {
+		return "$w margin [Pick {cget configure}] [Margin] [lindex [MarginOptionValue] 0]"
+	    }
+	    return "$w margin configure [Margin] [MarginOptionValue] [MarginOptionValue]"
+	}
+	5 {
+	    if {[Chance 30]} {
+		return "$w margin [Pick {names order configure bogus}]"
+	    }
+	    set order {}
+	    for {set n [Rand 4]} {$n > 0} {incr n -1} {
+		lappend order [Margin]
+	    }
+	    return "$w margin order [list $order]"
+	}
+	6 {return "$w identify [Number 400] [Number 300]"}
+	7 {return "$w linemarker [Pick {create create configure}] [Marker] [MarkerOptions]"}
+	8 - 9 {
+	    set cmd "$w linemarker set [Index]"
+	    if {[Chance 85]} {
+		append cmd " " [Margin]
+		if {[Chance 85]} {
+		    append cmd " " [Marker]
+		}
+	    }
+	    return $cmd
+	}
+	10 {
+	    switch [Rand 4] {
+		0 {return "$w linemarker delete [Marker]"}
+		1 {return "$w linemarker [Pick {names {cget bp -text} {cget bm -image} {configure bp}}]"}
+		2 {return "image create photo [Pick {img1 img2}] -width [Rand 40] -height [Rand 40]"}
+		3 {return "image delete [Pick {img1 img2}]"}
+	    }
+	}
+	11 {return "$w linefolded [Index] [Pick {0 1 {} yes bogus}]"}
+	12 {return "$w linefoldhighlight [Pick [list {} {{}} [Index] [Index]]]"}
+	13 {return "$w togglecontraction [Index]"}
     }
 }
 
@@ -270,7 +448,10 @@ proc ::fuzzgen::Step {} {
     variable tags
     variable marks
     set w [Widget]
-    set r [Rand 100]
+    set r [Rand 120]
+    if {$r >= 100} {
+	return [NewStep $w]
+    }
     if {$r < 14} {
 	if {[Chance 20]} {
 	    return "$w insert [Index] [Text] [list [Pick $tags]] [Text]"

@@ -10,6 +10,8 @@ interp bgerror {} [list apply {args {}}]
 set hookBudget 0	;# Hooks a step may still run.
 set inHook 0		;# 1 while a hook runs: hooks do not nest.
 set ScrollAction {}	;# Run by the scroll commands.
+image create photo img1 -width 12 -height 9	;# Images line markers show.
+image create photo img2 -width 30 -height 40
 
 # S --
 #	Run one step of the script, ignoring its errors; first make .t anew
@@ -45,6 +47,13 @@ proc Hook {script} {
     set ::inHook 0
 }
 
+# Dump --
+#	A dump -command script: runs action as a hook, ignoring the item.
+
+proc Dump {action args} {
+    Hook $action
+}
+
 proc Scroll {axis args} {
     Hook $::ScrollAction
 }
@@ -63,7 +72,7 @@ proc Trace {var action} {
 
 proc Unhook {} {
     foreach var {dbwin tk_textRelayout tk_textRedraw tk_textInvalidateLine
-	    tk_textHeightCalc} {
+	    tk_textHeightCalc cnt} {
 	foreach info [trace info variable ::$var] {
 	    trace remove variable ::$var {*}$info
 	}
