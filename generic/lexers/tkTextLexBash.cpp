@@ -7,8 +7,10 @@
  *	ends in. Constructs that span lines also carry counts the styles do
  *	not show (nested brackets of a substitution, a here-document's
  *	delimiter), so a scan that starts inside one steps back to its
- *	beginning first, and a scan inside one is not ended by the engine at
- *	a line that merely ends as before. The folder keeps plain levels.
+ *	beginning first, unless it goes on from where the last pass stopped
+ *	with that pass's state, and a scan inside one is not ended by the
+ *	engine at a line that merely ends as before. The folder keeps plain
+ *	levels.
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
@@ -51,23 +53,6 @@ constexpr int SH_MAX_DELIMITER = 254;
 enum : int {
     SH_BASE_DECIMAL = -1, SH_BASE_HEX = -2, SH_BASE_OCTAL = -3,
     SH_BASE_BAD_OCTAL = -4, SH_BASE_ERROR = -5
-};
-
-/* The instance record of a "bash" lexer. */
-struct BashLexer {
-    TkTextLexer lexer;		/* Common part; must come first. */
-    int foldComment;		/* "-foldcomment": two or more comment lines
-				 * in a row fold. */
-    int foldCompact;		/* "-foldcompact": blank lines are white. */
-};
-
-static const Tk_OptionSpec bashOptionSpecs[] = {
-    {TK_OPTION_BOOLEAN, "-foldcomment", nullptr, nullptr, "1", -1,
-	    offsetof(BashLexer, foldComment), 0, nullptr, 0},
-    {TK_OPTION_BOOLEAN, "-foldcompact", nullptr, nullptr, "1", -1,
-	    offsetof(BashLexer, foldCompact), 0, nullptr, 0},
-    {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, 0, 0, 0,
-	    tkTextLexerCommonOptionSpecs, 0}
 };
 
 /* The letters of the test operators "-f", "-d", ... */
@@ -133,6 +118,41 @@ struct BashScan {
     BashHere here;
     int numBase;		/* SH_BASE_... or an explicit base. */
     TkTextKeywordFilter filter;	/* Of the lexer's keyword lists. */
+};
+
+/*
+ * Where the last colouriser pass stopped at a slice's bound: the state its
+ * scan carried into the next line, which depends on the lines up to the
+ * one it stopped after alone. Every pass forgets it; the next one, when it
+ * begins on the line after (as one after a slice does, and no edit at or
+ * before that line allows), goes on in this state instead of stepping back
+ * to the start of a long here-document or string.
+ */
+struct BashResume {
+    int nextLine;		/* Line the pass stopped before, 0: none. */
+    int style;			/* Style carried into the next line. */
+    BashQuote quote;		/* The rest as the scan's fields of the same
+				 * names. */
+    BashHere here;
+    int numBase;
+};
+
+/* The instance record of a "bash" lexer. */
+struct BashLexer {
+    TkTextLexer lexer;		/* Common part; must come first. */
+    int foldComment;		/* "-foldcomment": two or more comment lines
+				 * in a row fold. */
+    int foldCompact;		/* "-foldcompact": blank lines are white. */
+    BashResume resume;		/* Where the last colouriser pass stopped. */
+};
+
+static const Tk_OptionSpec bashOptionSpecs[] = {
+    {TK_OPTION_BOOLEAN, "-foldcomment", nullptr, nullptr, "1", -1,
+	    offsetof(BashLexer, foldComment), 0, nullptr, 0},
+    {TK_OPTION_BOOLEAN, "-foldcompact", nullptr, nullptr, "1", -1,
+	    offsetof(BashLexer, foldCompact), 0, nullptr, 0},
+    {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, 0, 0, 0,
+	    tkTextLexerCommonOptionSpecs, 0}
 };
 
 /* Start a new quoted construct opened by the byte up. */
@@ -217,20 +237,29 @@ static constexpr TkTextLexPassTable<SH_NUM_PASS_ROWS> bashPassTable =
 /*
  * BashForward --
  *	Advance one byte. Inside a construct whose state no stored line data
- *	shows, the scan is not ended at a line end that looks as before.
+ *	shows, the scan is not ended at a line end that looks as before: it
+ *	starts again on the next line in the state it has. A slice may end
+ *	there, since the next pass goes on from the state kept.
  */
 
 static void
 BashForward(BashScan *scanPtr)
 {
-    int style = scanPtr->varsPtr->style;
+    TkTextLexVars *varsPtr = scanPtr->varsPtr;
+    int style = varsPtr->style;
 
-    if (scanPtr->varsPtr->atLineEnd && (scanPtr->here.state != 0
-	    || style == SH_STRING || style == SH_CHARACTER
-	    || style == SH_BACKTICKS || style == SH_PARAM)) {
-	TkTextLexForwardThrough(scanPtr->contextPtr);
+    if (varsPtr->linePtr != nullptr && varsPtr->atLineEnd
+	    && (scanPtr->here.state != 0 || style == SH_STRING
+	    || style == SH_CHARACTER || style == SH_BACKTICKS
+	    || style == SH_PARAM)) {
+	int lineIndex = varsPtr->lineIndex;
+	TkTextLexForward(varsPtr);
+	if (varsPtr->linePtr == nullptr && !varsPtr->sliced
+		&& lineIndex + 1 < varsPtr->linesInDocument) {
+	    TkTextLexStart(scanPtr->contextPtr, lineIndex + 1, lineIndex + 1);
+	}
     } else {
-	TkTextLexForward(scanPtr->varsPtr);
+	TkTextLexForward(varsPtr);
     }
 }
 
@@ -876,6 +905,8 @@ BashPassRowOf(const BashScan *scanPtr)
 static void
 BashColourise(TkTextLexContext *contextPtr) noexcept
 {
+    BashResume &resume = reinterpret_cast<BashLexer *>(
+	    contextPtr->lexerPtr)->resume;
     TkTextLexVars *varsPtr = TkTextLexStart(contextPtr,
 	    contextPtr->startLine, contextPtr->endLine);
     BashScan scan;
@@ -885,7 +916,15 @@ BashColourise(TkTextLexContext *contextPtr) noexcept
     scan.numBase = SH_BASE_DECIMAL;
     TkTextLexKeywordFilterInit(&scan.filter, varsPtr->keywords);
 
-    BashRestart(varsPtr);
+    if (resume.nextLine != 0 && resume.nextLine == varsPtr->lineIndex
+	    && resume.style == varsPtr->style) {
+	scan.quote = resume.quote;
+	scan.here = resume.here;
+	scan.numBase = resume.numBase;
+    } else {
+	BashRestart(varsPtr);
+    }
+    resume.nextLine = 0;
     while (varsPtr->linePtr != nullptr) {
 	/* A here-document's body ends at a line start: those are stepped. */
 	if (!varsPtr->atLineStart) {
@@ -895,6 +934,10 @@ BashColourise(TkTextLexContext *contextPtr) noexcept
 	    }
 	}
 	BashStep(&scan);
+    }
+    if (varsPtr->sliced) {
+	resume = {varsPtr->lineIndex + 1, varsPtr->style, scan.quote,
+		scan.here, scan.numBase};
     }
 }
 
