@@ -249,6 +249,22 @@ proc Run {kind} {
 	    $w bbox [$w index @$x,$y]
 	}
     }]
+
+    # One wrapped line of 64,000 characters, walked from its start to its
+    # end one display line at a time.
+    $w delete 1.0 end
+    $w insert 1.0 [string repeat "abcdefghi " 6400]
+    update
+    dict set rows "walk a 64,000-char line by display lines" [Measure {
+	set index 1.0
+	while {1} {
+	    set next [$w index "$index +1 display lines"]
+	    if {[$w compare $next <= $index]} {
+		break
+	    }
+	    set index $next
+	}
+    }]
     destroy .w
     return $rows
 }

@@ -963,6 +963,20 @@ enum : int {
 };
 
 /* The display record of one widget. */
+/*
+ * The display-line starts of the logical line (with the lines that elided
+ * newlines join to it) that index movement walked last, so that moving
+ * within a long wrapped line does not lay it out again from its start.
+ * Valid only while both epochs it carries are current.
+ */
+struct TextLineStarts {
+    unsigned long long layoutEpoch;	/* TextDInfo's layoutEpoch then. */
+    int treeEpoch;			/* The tree's epoch then. */
+    std::vector<TkTextIndex> starts;	/* Ascending; starts[0] opens the
+					 * line, each next one follows the
+					 * display line before it. */
+};
+
 struct TextDInfo {
     Tcl_HashTable styleTable;	/* StyleValues -> TextStyle. Empty once
 				 * every line is freed; TkTextFreeDInfo
@@ -992,6 +1006,10 @@ struct TextDInfo {
     int scanTotalYScroll;
     int scanMarkY;
     int dLinesInvalidated;	/* Set whenever lines are freed. */
+    unsigned long long layoutEpoch;	/* Bumped whenever the layout of
+					 * some line may have changed. */
+    TextLineStarts *lineStartsPtr;	/* Of the line last walked, or
+					 * NULL. */
     int flags;			/* DINFO_OUT_OF_DATE ... */
     int lineMetricUpdateEpoch;	/* Epoch of valid line heights; never 0. */
     int currentMetricUpdateLine;/* Next line of the height update; -1:
@@ -1012,6 +1030,14 @@ struct TextDInfo {
     int numCopies;
     int numMeasured;
 };
+
+/* Some line may lay out differently now: the display-line starts kept for
+ * index movement go stale. */
+static inline void
+TkTextLayoutChanged(TextDInfo *dInfoPtr)
+{
+    dInfoPtr->layoutEpoch++;
+}
 
 /* Actions of TkTextFreeDLines. */
 enum : int {

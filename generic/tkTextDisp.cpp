@@ -114,6 +114,7 @@ TkTextFreeDInfo(TkText *textPtr)
     }
 
     TkTextFreeDLines(textPtr, dInfoPtr->dLinePtr, nullptr, DLINE_UNLINK);
+    delete dInfoPtr->lineStartsPtr;
     int numDLines = 0, numChunks = 0, numCharInfos = 0;
     while (dInfoPtr->freeDLines != nullptr) {
 	DLine *dlPtr = dInfoPtr->freeDLines;
@@ -206,6 +207,7 @@ ChangedInPeer(TkText *textPtr, const TkTextIndex *index1Ptr,
     if (dInfoPtr == nullptr) {
 	return;
     }
+    TkTextLayoutChanged(dInfoPtr);
     TkTextEventuallyRedisplay(textPtr);
     dInfoPtr->flags |= DINFO_OUT_OF_DATE | REPICK_NEEDED;
 
@@ -278,6 +280,7 @@ TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
     if (dInfoPtr == nullptr) {
 	return;
     }
+    TkTextLayoutChanged(dInfoPtr);
     TkTextBTree tree = textPtr->sharedTextPtr->tree;
 
     if (tagPtr->affectsDisplayGeometry) {
@@ -420,6 +423,7 @@ TkTextEventuallyUpdate(TkText *textPtr)
     if (textPtr->dInfoPtr == nullptr) {
 	return;
     }
+    TkTextLayoutChanged(textPtr->dInfoPtr);
     textPtr->dInfoPtr->flags |= DINFO_OUT_OF_DATE;
     TkTextEventuallyRedisplay(textPtr);
 }

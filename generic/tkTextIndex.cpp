@@ -542,6 +542,8 @@ struct TextIndexCache {
 				 * is never reused. */
     TkTextLine *startLine;	/* The widget's start and end lines when */
     TkTextLine *endLine;	/* the value was parsed. */
+    unsigned long long layoutEpoch;	/* The display's layout epoch then:
+					 * display modifiers depend on it. */
 };
 
 /* The cached value of an object of the "textindex" type. */
@@ -558,6 +560,14 @@ CachedEpoch(Tcl_Obj *objPtr)
 {
     return (int) reinterpret_cast<std::intptr_t>(
 	    objPtr->internalRep.twoPtrValue.ptr2);
+}
+
+/* The widget's layout epoch; 0 without a widget or display. */
+static unsigned long long
+LayoutEpoch(const TkText *textPtr)
+{
+    return (textPtr != nullptr && textPtr->dInfoPtr != nullptr)
+	    ? textPtr->dInfoPtr->layoutEpoch : 0;
 }
 
 /*
@@ -578,6 +588,7 @@ SetCachedIndex(Tcl_Obj *objPtr, const TkTextIndex *indexPtr,
     cachePtr->index.textPtr = textPtr;
     cachePtr->startLine = (textPtr != nullptr) ? textPtr->start : nullptr;
     cachePtr->endLine = (textPtr != nullptr) ? textPtr->end : nullptr;
+    cachePtr->layoutEpoch = LayoutEpoch(textPtr);
     if (textPtr != nullptr) {
 	textPtr->refCount++;
     }
@@ -621,6 +632,7 @@ DupTextIndexInternalRep(Tcl_Obj *srcPtr, Tcl_Obj *copyPtr) noexcept
     /* The range the value was parsed for, not the widget's present one. */
     CachedIndex(copyPtr)->startLine = srcCachePtr->startLine;
     CachedIndex(copyPtr)->endLine = srcCachePtr->endLine;
+    CachedIndex(copyPtr)->layoutEpoch = srcCachePtr->layoutEpoch;
 }
 
 /*
@@ -1259,8 +1271,8 @@ GetIndex(Tcl_Interp *interp, TkSharedText *sharedTextPtr, TkText *textPtr,
 /*
  * CacheValid --
  *	Whether objPtr's cached value still holds for the widget: made for
- *	it, with the same text and line range, and not hidden since by a
- *	mark named like the whole string.
+ *	it, with the same text, line range and layout, and not hidden since
+ *	by a mark named like the whole string.
  */
 static bool
 CacheValid(TkText *textPtr, Tcl_Obj *objPtr)
@@ -1276,6 +1288,7 @@ CacheValid(TkText *textPtr, Tcl_Obj *objPtr)
 	    && cachePtr->index.textPtr == textPtr
 	    && cachePtr->startLine == textPtr->start
 	    && cachePtr->endLine == textPtr->end
+	    && cachePtr->layoutEpoch == LayoutEpoch(textPtr)
 	    && (sharedTextPtr->markTable.numEntries == 0
 		|| Tcl_FindHashEntry(&sharedTextPtr->markTable,
 			objPtr->bytes) == nullptr);

@@ -1802,5 +1802,6 @@ TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
     }
     if (action != DLINE_FREE_TEMP) {
 	dInfoPtr->dLinesInvalidated = 1;
+	TkTextLayoutChanged(dInfoPtr);
     }
 }

@@ -580,6 +580,7 @@ TkTextInvalidateLineMetricsInWidget(TkText *textPtr, TkTextLine *linePtr,
     }
     TkTextBTree tree = textPtr->sharedTextPtr->tree;
 
+    TkTextLayoutChanged(dInfoPtr);
     if (linePtr == nullptr) {
 	/* Every line is out of date: one pass from the first line does. */
 	dInfoPtr->lineMetricUpdateEpoch++;
@@ -1748,6 +1749,38 @@ TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
     return pixelOffset;
 }
 
+/* Whether the display-line starts were found under the current layout. */
+static bool
+LineStartsCurrent(const TkText *textPtr, const TextLineStarts *startsPtr)
+{
+    return startsPtr->layoutEpoch == textPtr->dInfoPtr->layoutEpoch
+	    && startsPtr->treeEpoch
+	    == TkBTreeEpoch(textPtr->sharedTextPtr->tree);
+}
+
+/*
+ * LineStartsOf --
+ *	The widget's display-line starts, made those of the line opening at
+ *	startPtr: kept when still current for that line, else started over
+ *	with startPtr alone. Changes: textPtr's lineStartsPtr.
+ */
+static TextLineStarts *
+LineStartsOf(TkText *textPtr, const TkTextIndex *startPtr)
+{
+    TextDInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr->lineStartsPtr == nullptr) {
+	dInfoPtr->lineStartsPtr = new TextLineStarts();
+    }
+    TextLineStarts *startsPtr = dInfoPtr->lineStartsPtr;
+    if (startsPtr->starts.empty() || !LineStartsCurrent(textPtr, startsPtr)
+	    || startsPtr->starts[0].linePtr != startPtr->linePtr) {
+	startsPtr->layoutEpoch = dInfoPtr->layoutEpoch;
+	startsPtr->treeEpoch = TkBTreeEpoch(textPtr->sharedTextPtr->tree);
+	startsPtr->starts.assign(1, *startPtr);
+    }
+    return startsPtr;
+}
+
 /*
  * TkTextFindDisplayLineEnd --
  *	Move indexPtr to the first byte (end 0) or the last byte (end 1) of
@@ -1782,11 +1815,24 @@ TkTextFindDisplayLineEnd(TkText *textPtr, TkTextIndex *indexPtr, int end,
 	index = LineStart(textPtr, prev.linePtr);
     }
 
+    TextLineStarts *startsPtr = LineStartsOf(textPtr, &index);
+    std::size_t slot = std::upper_bound(startsPtr->starts.begin(),
+	    startsPtr->starts.end(), *indexPtr,
+	    [](const TkTextIndex &a, const TkTextIndex &b) {
+		return TkTextIndexCmp(&a, &b) < 0;
+	    }) - startsPtr->starts.begin() - 1;
+    index = startsPtr->starts[slot];
     for (;;) {
 	DLine *dlPtr = TkTextLayoutDLine(textPtr, &index);
 	TkTextIndex next;
 	bool atEnd = dlPtr->byteCount == 0 || TkTextIndexForwBytes(textPtr,
 		&index, dlPtr->byteCount, &next);
+	if (!LineStartsCurrent(textPtr, startsPtr)) {
+	    startsPtr->starts.resize(1);
+	    slot = 0;
+	} else if (!atEnd && ++slot == startsPtr->starts.size()) {
+	    startsPtr->starts.push_back(next);
+	}
 	if (atEnd || TkTextIndexCmp(&next, indexPtr) > 0) {
 	    if (xOffset != nullptr) {
 		int offset, y, width, height;
