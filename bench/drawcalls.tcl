@@ -15,30 +15,11 @@
 
 package require Tk
 package require orlo
+source [file join [file dirname [info script]] measure.tcl]
 
-set lines {}
-for {set f 0} {$f < 100} {incr f} {
-    lappend lines "static int function$f (int argument)" "\{" \
-	"    int total = $f;\t/* running sum */"
-    for {set i 0} {$i < 5} {incr i} {
-	lappend lines "    total += argument * $i;"
-    }
-    lappend lines "    if (total > $f) \{"
-    for {set i 0} {$i < 7} {incr i} {
-	lappend lines "\ttotal -= table\[$i\];\t// scaled"
-    }
-    lappend lines "    \}" "    printf(\"%d\\n\", total);" "    return total;" "\}"
-}
-set content [join $lines \n]
-set numLines [llength $lines]
-unset lines
+set content [CFunctions 100]
+set numLines 2000
 set font {{DejaVu Sans Mono} 10}
-
-bind . <<Probe>> {set ::serial %#}
-proc Requests {} {
-    event generate . <<Probe>> -when now
-    return $::serial
-}
 
 # Widget --
 #	A new widget of the kind in its own toplevel, loaded with the file.

@@ -24,6 +24,7 @@
 
 package require Tk
 package require orlo
+source [file join [file dirname [info script]] measure.tcl]
 
 set scale [expr {"-quick" in $argv ? 10 : 1}]
 set numFunctions [expr {10000 / $scale}]
@@ -31,24 +32,8 @@ set numDraws [expr {400 / $scale}]
 set numPages [expr {400 / $scale}]
 expr {srand(12345)}
 
-# The file: functions of 20 lines, each a top-level block with a nested
-# one inside.
-set lines {}
-for {set f 0} {$f < $numFunctions} {incr f} {
-    lappend lines "static int function$f (int argument)" "\{" \
-	"    int total = $f;\t/* running sum */"
-    for {set i 0} {$i < 5} {incr i} {
-	lappend lines "    total += argument * $i;"
-    }
-    lappend lines "    if (total > $f) \{"
-    for {set i 0} {$i < 7} {incr i} {
-	lappend lines "\ttotal -= table\[$i\];\t// scaled"
-    }
-    lappend lines "    \}" "    printf(\"%d\\n\", total);" "    return total;" "\}"
-}
-set content [join $lines \n]
-set numLines [llength $lines]
-unset lines
+set content [CFunctions $numFunctions]
+set numLines [expr {20 * $numFunctions}]
 
 set font {{DejaVu Sans Mono} 10}
 
@@ -74,17 +59,6 @@ proc CpuMs {} {
 	incr total [expr {[lindex $fields 12] + [lindex $fields 13]}]
     }
     expr {$total * 10.0}
-}
-
-# Requests --
-#	The serial number of the next request to the X server: the count of
-#	requests sent, the one figure here that the machine's load leaves
-#	alone. A virtual event generated now carries it.
-
-bind . <<Probe>> {set ::serial %#}
-proc Requests {} {
-    event generate . <<Probe>> -when now
-    return $::serial
 }
 
 # Measure --

@@ -30,3 +30,35 @@ proc Report {title tk orlo} {
 	puts [format "%-50s %12.1f %12.1f %7.2f" $row $tkTime $orloTime $ratio]
     }
 }
+
+# CFunctions --
+#	A C file of count functions of 20 lines, each a top-level block with
+#	a nested one inside, tabs among its blanks.
+
+proc CFunctions {count} {
+    set lines {}
+    for {set f 0} {$f < $count} {incr f} {
+	lappend lines "static int function$f (int argument)" "\{" \
+	    "    int total = $f;\t/* running sum */"
+	for {set i 0} {$i < 5} {incr i} {
+	    lappend lines "    total += argument * $i;"
+	}
+	lappend lines "    if (total > $f) \{"
+	for {set i 0} {$i < 7} {incr i} {
+	    lappend lines "\ttotal -= table\[$i\];\t// scaled"
+	}
+	lappend lines "    \}" "    printf(\"%d\\n\", total);" "    return total;" "\}"
+    }
+    join $lines \n
+}
+
+# Requests --
+#	The serial number of the next X request: differences count requests
+#	whatever the machine's load.
+
+bind . <<Probe>> {set ::serial %#}
+proc Requests {} {
+    event generate . <<Probe>> -when now
+    return $::serial
+}
+

@@ -422,6 +422,33 @@ InvalidateWholeDocument(TkSharedText *sharedTextPtr)
 }
 
 /*
+ * LexedQueryIndex --
+ *	Parse the index word of a query, check that a lexer is set and
+ *	bring the styles up to date first: through the index's line, or
+ *	through the whole document with wholeDocument. Lexing may run
+ *	scripts that change the text, so the index is read again. Answers
+ *	the lexer, or NULL with an error in interp.
+ */
+
+static TkTextLexer *
+LexedQueryIndex(TkText *textPtr, Tcl_Interp *interp, Tcl_Obj *const objv[],
+	bool wholeDocument, TkTextIndex *indexPtr)
+{
+    if (TkTextGetObjIndex(interp, textPtr, objv[3], indexPtr) != TCL_OK
+	    || RequireLexer(textPtr, interp) == nullptr) {
+	return nullptr;
+    }
+    int lastLine = wholeDocument ? INT_MAX
+	    : TkBTreeLinesTo(nullptr, indexPtr->linePtr);
+    if (TkTextLexThrough(textPtr, interp, objv[0], lastLine) != TCL_OK
+	    || TkTextGetObjIndex(interp, textPtr, objv[3], indexPtr)
+	    != TCL_OK) {
+	return nullptr;
+    }
+    return RequireLexer(textPtr, interp);
+}
+
+/*
  * LexerBracematchCmd --
  *	"lexer bracematch index": the index of the brace matching the one at
  *	index, counting only braces of the same style; empty if none or if
@@ -432,17 +459,9 @@ static int
 LexerBracematchCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
-    TkTextIndex index;
-    if (TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK) {
-	return TCL_ERROR;
-    }
-    if (RequireLexer(textPtr, interp) == nullptr) {
-	return TCL_ERROR;
-    }
     /* The partner of an opening brace may lie anywhere below it. */
-    if (TkTextLexThrough(textPtr, interp, objv[0], INT_MAX) != TCL_OK
-	    || TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK
-	    || RequireLexer(textPtr, interp) == nullptr) {
+    TkTextIndex index;
+    if (LexedQueryIndex(textPtr, interp, objv, true, &index) == nullptr) {
 	return TCL_ERROR;
     }
 
@@ -747,20 +766,8 @@ LexerStyleatCmd(TkText *textPtr, Tcl_Interp *interp, int /*objc*/,
 	Tcl_Obj *const objv[])
 {
     TkTextIndex index;
-    if (TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK) {
-	return TCL_ERROR;
-    }
-    if (RequireLexer(textPtr, interp) == nullptr) {
-	return TCL_ERROR;
-    }
-    /* Lexing may run scripts that change the text: the index is read
-     * again. */
-    if (TkTextLexThrough(textPtr, interp, objv[0],
-	    TkBTreeLinesTo(nullptr, index.linePtr)) != TCL_OK
-	    || TkTextGetObjIndex(interp, textPtr, objv[3], &index) != TCL_OK) {
-	return TCL_ERROR;
-    }
-    TkTextLexer *lexerPtr = RequireLexer(textPtr, interp);
+    TkTextLexer *lexerPtr = LexedQueryIndex(textPtr, interp, objv, false,
+	    &index);
     if (lexerPtr == nullptr) {
 	return TCL_ERROR;
     }

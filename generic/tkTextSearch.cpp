@@ -1012,16 +1012,16 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	SW_STRICT
     };
 
-    SearchSpec spec;
-    spec.textPtr = textPtr;
-    spec.interp = interp;
-    spec.noCase = spec.noLineStop = spec.overlap = spec.strictLimits = 0;
-    spec.all = spec.backwards = spec.searchElide = 0;
-    spec.regexp = nullptr;
-    spec.patternNewline = 0;
-    spec.numFound = 0;
-    spec.done = 0;
-    spec.perGroup = 0;
+    SearchSpec searchSpec;
+    searchSpec.textPtr = textPtr;
+    searchSpec.interp = interp;
+    searchSpec.noCase = searchSpec.noLineStop = searchSpec.overlap = searchSpec.strictLimits = 0;
+    searchSpec.all = searchSpec.backwards = searchSpec.searchElide = 0;
+    searchSpec.regexp = nullptr;
+    searchSpec.patternNewline = 0;
+    searchSpec.numFound = 0;
+    searchSpec.done = 0;
+    searchSpec.perGroup = 0;
     int exact = 1;
     Tcl_Obj *varPtr = nullptr;
 
@@ -1046,8 +1046,8 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    break;
 	}
 	switch (index) {
-	case SW_ALL: spec.all = 1; break;
-	case SW_BACK: spec.backwards = 1; break;
+	case SW_ALL: searchSpec.all = 1; break;
+	case SW_BACK: searchSpec.backwards = 1; break;
 	case SW_COUNT:
 	    if (i + 1 >= objc) {
 		Tcl_SetObjResult(interp, Tcl_NewStringObj(
@@ -1056,14 +1056,14 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    }
 	    varPtr = objv[++i];
 	    break;
-	case SW_ELIDE: case SW_HIDDEN: spec.searchElide = 1; break;
+	case SW_ELIDE: case SW_HIDDEN: searchSpec.searchElide = 1; break;
 	case SW_EXACT: exact = 1; break;
-	case SW_FORW: spec.backwards = 0; break;
-	case SW_NOCASE: spec.noCase = 1; break;
-	case SW_NOLINESTOP: spec.noLineStop = 1; break;
-	case SW_OVERLAP: spec.overlap = 1; break;
+	case SW_FORW: searchSpec.backwards = 0; break;
+	case SW_NOCASE: searchSpec.noCase = 1; break;
+	case SW_NOLINESTOP: searchSpec.noLineStop = 1; break;
+	case SW_OVERLAP: searchSpec.overlap = 1; break;
 	case SW_REGEXP: exact = 0; break;
-	case SW_STRICT: spec.strictLimits = 1; break;
+	case SW_STRICT: searchSpec.strictLimits = 1; break;
 	}
     }
     if (objc - i != 2 && objc - i != 3) {
@@ -1071,28 +1071,28 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 		"?switches? pattern index ?stopIndex?");
 	return TCL_ERROR;
     }
-    if (spec.noLineStop && exact) {
+    if (searchSpec.noLineStop && exact) {
 	Tcl_SetObjResult(interp, Tcl_NewStringObj("the \"-nolinestop\" option "
 		"requires the \"-regexp\" option to be present", -1));
 	return TCL_ERROR;
     }
-    if (spec.overlap && !spec.all) {
+    if (searchSpec.overlap && !searchSpec.all) {
 	Tcl_SetObjResult(interp, Tcl_NewStringObj("the \"-overlap\" option "
 		"requires the \"-all\" option to be present", -1));
 	return TCL_ERROR;
     }
 
-    spec.wantCount = (varPtr != nullptr);
+    searchSpec.wantCount = (varPtr != nullptr);
     Tcl_Obj *patObj = objv[i];
-    spec.numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
+    searchSpec.numLines = TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr);
     SearchPos startPos, stopPos;
     bool haveStop = (objc - i == 3);
-    if (SearchGetPos(interp, &spec, objv[i + 1], &startPos) != TCL_OK
-	    || (haveStop && SearchGetPos(interp, &spec, objv[i + 2], &stopPos)
+    if (SearchGetPos(interp, &searchSpec, objv[i + 1], &startPos) != TCL_OK
+	    || (haveStop && SearchGetPos(interp, &searchSpec, objv[i + 2], &stopPos)
 	    != TCL_OK)) {
 	return TCL_ERROR;
     }
-    if (spec.numLines <= 0 || (haveStop && (spec.backwards
+    if (searchSpec.numLines <= 0 || (haveStop && (searchSpec.backwards
 	    ? startPos < stopPos : stopPos < startPos))) {
 	Tcl_ResetResult(interp);
 	return TCL_OK;
@@ -1101,55 +1101,55 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     if (exact) {
 	int length;
 	const char *pattern = Tcl_GetStringFromObj(patObj, &length);
-	spec.units = spec.noCase ? SearchUnits::LOWERED : SearchUnits::BYTES;
-	if (spec.noCase) {
+	searchSpec.units = searchSpec.noCase ? SearchUnits::LOWERED : SearchUnits::BYTES;
+	if (searchSpec.noCase) {
 	    SearchWindow scratch;
 	    scratch.objPtr = nullptr;
-	    AppendChars(&spec, &scratch, pattern, length);
-	    spec.pattern.swap(scratch.bytes);
+	    AppendChars(&searchSpec, &scratch, pattern, length);
+	    searchSpec.pattern.swap(scratch.bytes);
 	} else {
-	    spec.pattern.assign(pattern, pattern + length);
+	    searchSpec.pattern.assign(pattern, pattern + length);
 	}
-	spec.patternNewline = memchr(pattern, '\n', (std::size_t) length)
+	searchSpec.patternNewline = memchr(pattern, '\n', (std::size_t) length)
 		!= nullptr;
     } else {
-	int flags = SEARCH_RE_FLAGS | (spec.noLineStop ? 0 : TCL_REG_NLSTOP)
-		| (spec.noCase ? TCL_REG_NOCASE : 0);
-	spec.regexp = Tcl_GetRegExpFromObj(interp, patObj, flags);
-	if (spec.regexp == nullptr) {
+	int flags = SEARCH_RE_FLAGS | (searchSpec.noLineStop ? 0 : TCL_REG_NLSTOP)
+		| (searchSpec.noCase ? TCL_REG_NOCASE : 0);
+	searchSpec.regexp = Tcl_GetRegExpFromObj(interp, patObj, flags);
+	if (searchSpec.regexp == nullptr) {
 	    return TCL_ERROR;
 	}
-	spec.units = SearchUnits::CHARS;
-	spec.perGroup = PatternAnchored(Tcl_GetString(patObj));
+	searchSpec.units = SearchUnits::CHARS;
+	searchSpec.perGroup = PatternAnchored(Tcl_GetString(patObj));
     }
-    spec.trackElide = ElisionPossible(textPtr);
+    searchSpec.trackElide = ElisionPossible(textPtr);
 
     TkTextObjRef resRef(Tcl_NewObj()), countRef(Tcl_NewObj());
     TkTextObjRef windowRef(Tcl_NewObj());
-    spec.resPtr = resRef.get();
-    spec.countPtr = countRef.get();
+    searchSpec.resPtr = resRef.get();
+    searchSpec.countPtr = countRef.get();
     SearchWindow window;
     window.objPtr = windowRef.get();
 
-    SearchPos textStart = {0, 0}, textEnd = {spec.numLines, 0};
+    SearchPos textStart = {0, 0}, textEnd = {searchSpec.numLines, 0};
     int code;
-    if (!spec.backwards) {
+    if (!searchSpec.backwards) {
 	SearchPos hi = haveStop ? stopPos : textEnd;
 	SearchPos contentEnd = haveStop
-		? SearchPos{std::min(stopPos.line + 1, spec.numLines), 0}
+		? SearchPos{std::min(stopPos.line + 1, searchSpec.numLines), 0}
 		: textEnd;
-	code = SearchForward(&spec, &window, startPos, hi, contentEnd,
-		haveStop && spec.strictLimits);
-	if (code == TCL_OK && !haveStop && !spec.done) {
-	    code = SearchForward(&spec, &window, textStart, startPos, textEnd,
+	code = SearchForward(&searchSpec, &window, startPos, hi, contentEnd,
+		haveStop && searchSpec.strictLimits);
+	if (code == TCL_OK && !haveStop && !searchSpec.done) {
+	    code = SearchForward(&searchSpec, &window, textStart, startPos, textEnd,
 		    false);
 	}
     } else {
 	SearchPos lo = haveStop ? stopPos : textStart;
-	code = SearchBackward(&spec, &window, lo, startPos, textEnd,
-		spec.strictLimits != 0);
-	if (code == TCL_OK && !haveStop && !spec.done) {
-	    code = SearchBackward(&spec, &window, startPos, textEnd, textEnd,
+	code = SearchBackward(&searchSpec, &window, lo, startPos, textEnd,
+		searchSpec.strictLimits != 0);
+	if (code == TCL_OK && !haveStop && !searchSpec.done) {
+	    code = SearchBackward(&searchSpec, &window, startPos, textEnd, textEnd,
 		    false);
 	}
     }
@@ -1158,13 +1158,13 @@ TkTextSearchCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     }
 
     Tcl_ResetResult(interp);
-    if (spec.numFound == 0) {
+    if (searchSpec.numFound == 0) {
 	return TCL_OK;
     }
-    Tcl_Obj *resultPtr = spec.resPtr, *countPtr = spec.countPtr;
-    if (!spec.all) {
-	Tcl_ListObjIndex(nullptr, spec.resPtr, 0, &resultPtr);
-	Tcl_ListObjIndex(nullptr, spec.countPtr, 0, &countPtr);
+    Tcl_Obj *resultPtr = searchSpec.resPtr, *countPtr = searchSpec.countPtr;
+    if (!searchSpec.all) {
+	Tcl_ListObjIndex(nullptr, searchSpec.resPtr, 0, &resultPtr);
+	Tcl_ListObjIndex(nullptr, searchSpec.countPtr, 0, &countPtr);
     }
     if (varPtr != nullptr && Tcl_ObjSetVar2(interp, varPtr, nullptr, countPtr,
 	    TCL_LEAVE_ERR_MSG) == nullptr) {
