@@ -906,6 +906,8 @@ struct CharInfo {
 				 * charBuffer. */
     const char *chars;		/* charBuffer + offset; repaired whenever
 				 * the buffer moves. */
+    bool textDrawn;		/* The text went out with the chunk before's
+				 * drawing call. */
     CharInfo *nextPtr;		/* Link while on the free list. */
 };
 

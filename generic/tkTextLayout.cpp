@@ -1381,6 +1381,7 @@ TkTextCharLayoutProc(TkText *textPtr, TkTextIndex * /*indexPtr*/,
     ciPtr->nextPtr = nullptr;
     ciPtr->numBytes = bytesThatFit;
     ciPtr->drawEol = 0;
+    ciPtr->textDrawn = false;
     if (p[bytesThatFit - 1] == '\n') {
 	ciPtr->numBytes--;
 	if (textPtr->showEol) {
@@ -1488,10 +1489,75 @@ CharChunkMeasureChars(TkTextDispChunk *chunkPtr, const char *chars,
 }
 
 /*
+ * CharIsBlank --
+ *	Whether the chunk's text is spaces only: they leave no ink in any
+ *	colour, so the chunk needs no drawing call of its own.
+ */
+
+static bool
+CharIsBlank(const CharInfo *ciPtr)
+{
+    for (int i = 0; i < ciPtr->numBytes; i++) {
+	if (ciPtr->chars[i] != ' ') {
+	    return false;
+	}
+    }
+    return true;
+}
+
+/*
+ * CharJoinsRun --
+ *	Whether chunkPtr's text can be drawn by the same call as the run
+ *	before it, which ends with prevPtr and draws with *gcPtr (None while
+ *	the run is all blanks): the next in place and in the line's buffer,
+ *	the same font, rise and lines, and a foreground GC that agrees with
+ *	the run's unless one side is blank. Changes: *gcPtr.
+ */
+
+static bool
+CharJoinsRun(const TkTextDispChunk *prevPtr, const TkTextDispChunk *chunkPtr,
+	GC *gcPtr)
+{
+    if (chunkPtr->displayProc != CharDisplayProc || chunkPtr->x
+	    != static_cast<long long>(prevPtr->x) + prevPtr->width) {
+	return false;
+    }
+    const CharInfo *prevInfoPtr = static_cast<CharInfo *>(prevPtr->clientData);
+    const CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
+    if (prevInfoPtr->drawEol || prevInfoPtr->numBytes <= 0
+	    || prevInfoPtr->chars[prevInfoPtr->numBytes - 1] == '\t'
+	    || ciPtr->numBytes <= 0
+	    || ciPtr->chars != prevInfoPtr->chars + prevInfoPtr->numBytes) {
+	return false;
+    }
+    const TextStyle *prevStylePtr = prevPtr->stylePtr;
+    const TextStyle *stylePtr = chunkPtr->stylePtr;
+    const StyleValues *a = prevStylePtr->sValuePtr;
+    const StyleValues *b = stylePtr->sValuePtr;
+    if (stylePtr->fgGC == nullptr || a->elide || b->elide
+	    || a->tkfont != b->tkfont || a->offset != b->offset
+	    || a->underline != b->underline || a->overstrike != b->overstrike) {
+	return false;
+    }
+    bool blank = !a->underline && !a->overstrike && CharIsBlank(ciPtr);
+    if (blank || *gcPtr == stylePtr->fgGC) {
+	return true;
+    }
+    if (*gcPtr == None) {
+	*gcPtr = stylePtr->fgGC;
+	return true;
+    }
+    return false;
+}
+
+/*
  * CharDisplayProc --
  *	Draw a character chunk: its text (less a final tab), the underline
  *	and overstrike, the tab arrow of -showtabs and the end-of-line mark
- *	of -showeol.
+ *	of -showeol. The text of the chunks after it that would draw alike
+ *	goes out in the same call, and they are marked as drawn; a chunk
+ *	so marked draws only its marks and clears the mark. Changes:
+ *	textDrawn of those chunks' CharInfos.
  */
 
 static void
@@ -1499,10 +1565,12 @@ CharDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr, int x, int y,
 	int height, int baseline, Display *display, Drawable dst,
 	int /*screenY*/)
 {
-    const CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
+    CharInfo *ciPtr = static_cast<CharInfo *>(chunkPtr->clientData);
     const TextStyle *stylePtr = chunkPtr->stylePtr;
     const StyleValues *svPtr = stylePtr->sValuePtr;
+    bool textDrawn = ciPtr->textDrawn;
 
+    ciPtr->textDrawn = false;
     if (static_cast<long long>(x) + chunkPtr->width <= 0) {
 	return;
     }
@@ -1551,22 +1619,48 @@ CharDisplayProc(TkText *textPtr, TkTextDispChunk *chunkPtr, int x, int y,
 	    XDrawLine(display, dst, gc, t, midY + r, x2 - 1, midY);
 	}
     }
-    if (numBytes <= 0) {
+    if (textDrawn || numBytes <= 0) {
+	return;
+    }
+
+    /* Each drawing call costs X requests: a page of coloured code has
+     * many runs, and neighbours often draw alike. */
+    bool blank = !svPtr->underline && !svPtr->overstrike && CharIsBlank(ciPtr);
+    GC gc = blank ? None : stylePtr->fgGC;
+    const TkTextDispChunk *lastPtr = chunkPtr;
+    long long rightX = std::min<long long>(textPtr->dInfoPtr->maxX,
+	    static_cast<long long>(x) + MAX_FILL_WIDTH);
+    while (lastPtr->nextPtr != nullptr && static_cast<long long>(x)
+	    + lastPtr->nextPtr->x - chunkPtr->x < rightX
+	    && CharJoinsRun(lastPtr, lastPtr->nextPtr, &gc)) {
+	lastPtr = lastPtr->nextPtr;
+	const CharInfo *lastInfoPtr =
+		static_cast<CharInfo *>(lastPtr->clientData);
+	numBytes = static_cast<int>(lastInfoPtr->chars + lastInfoPtr->numBytes
+		- string);
+	if (string[numBytes - 1] == '\t') {
+	    numBytes--;
+	}
+    }
+    for (TkTextDispChunk *joinedPtr = chunkPtr->nextPtr;
+	    joinedPtr != lastPtr->nextPtr; joinedPtr = joinedPtr->nextPtr) {
+	static_cast<CharInfo *>(joinedPtr->clientData)->textDrawn = true;
+    }
+    if (gc == None || numBytes <= 0) {
 	return;
     }
     int baselineY = y + baseline - svPtr->offset;
-    Tk_DrawChars(display, dst, stylePtr->fgGC, svPtr->tkfont, string,
-	    numBytes, offsetX, baselineY);
+    Tk_DrawChars(display, dst, gc, svPtr->tkfont, string, numBytes, offsetX,
+	    baselineY);
     if (svPtr->underline) {
-	Tk_UnderlineChars(display, dst, stylePtr->fgGC, svPtr->tkfont, string,
-		offsetX, baselineY, 0, numBytes);
+	Tk_UnderlineChars(display, dst, gc, svPtr->tkfont, string, offsetX,
+		baselineY, 0, numBytes);
     }
     if (svPtr->overstrike) {
 	Tk_FontMetrics fm;
 	Tk_GetFontMetrics(svPtr->tkfont, &fm);
-	Tk_UnderlineChars(display, dst, stylePtr->fgGC, svPtr->tkfont, string,
-		offsetX, baselineY - fm.descent - (fm.ascent * 3) / 10, 0,
-		numBytes);
+	Tk_UnderlineChars(display, dst, gc, svPtr->tkfont, string, offsetX,
+		baselineY - fm.descent - (fm.ascent * 3) / 10, 0, numBytes);
     }
 }
 
