@@ -15,9 +15,10 @@
 #	            first full paint (at idle time): Tk's text without colours
 #	            against orlo with the cpp lexer set before the insert; the
 #	            memory each process grew by once the lexing is over.
-#	  longline  a line of 1,000,000 characters of C: typing at its end with
-#	            -wrap none and -wrap char, and "see" of its end, in Tk's
-#	            text without colours and in orlo with the cpp lexer.
+#	  longline  a line of 1,000,000 characters of C, code or one comment:
+#	            typing at its end with -wrap none and -wrap char, and "see"
+#	            of its end, in Tk's text without colours and in orlo with
+#	            the cpp lexer.
 #
 # Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
 
@@ -204,8 +205,12 @@ proc Load {kind} {
 # LongLine --
 #	Child: typing at the end of a long line and seeing its end.
 
-proc LongLine {kind wrap} {
-    set line [string range [string repeat {a = b + 12; /* c */ } 50000] 0 999999]
+proc LongLine {kind wrap shape} {
+    if {$shape eq "code"} {
+	set line [string range [string repeat {a = b + 12; /* c */ } 50000] 0 999999]
+    } else {
+	set line "/*[string repeat { words of a comment} 52631]*/"
+    }
     toplevel .w
     wm geometry .w +0+0
     $kind .w.t -width 100 -height 50 -wrap $wrap -undo 0
@@ -227,8 +232,8 @@ proc LongLine {kind wrap} {
 	update
     }
     set key [expr {([clock microseconds] - $start) / 1000.0 / $count}]
-    puts [format "%-6s -wrap %-5s  see end %10.1f ms  key at the end %10.1f ms" \
-	$kind $wrap $see $key]
+    puts [format "%-6s %-8s -wrap %-5s  see end %10.1f ms  key at the end %10.1f ms" \
+	$kind $shape $wrap $see $key]
 }
 
 if {[info exists child]} {
@@ -254,9 +259,11 @@ if {"load" in $sections} {
     Child Load orlo
 }
 if {"longline" in $sections} {
-    foreach wrap {none char} {
-	Child LongLine text $wrap
-	Child LongLine orlo $wrap
+    foreach shape {code comment} {
+	foreach wrap {none char} {
+	    Child LongLine text $wrap $shape
+	    Child LongLine orlo $wrap $shape
+	}
     }
 }
 exit

@@ -650,6 +650,7 @@ struct TkText {
     TkTextLine *end;		/* -endline: line after the last shown;
 				 * NULL: the document's end. */
     int pixelReference;		/* Client slot in the tree; -1: none. */
+    int numFoldedLines;		/* Lines with LINE_FOLDED in that slot. */
     int abortSelections;	/* Selection retrieval delivers nothing. */
     Tk_Window tkwin;		/* NULL once destroyed. */
     Display *display;

@@ -535,6 +535,7 @@ TkBTreeSetClientRange(TkText *textPtr, int defaultHeight)
     SetClientLineData(treePtr, defaultHeight, treePtr->rootPtr,
 	    textPtr->start, endLinePtr, textPtr->pixelReference,
 	    treePtr->pixelReferences, &inRange);
+    textPtr->numFoldedLines = 0;
 }
 
 /*
@@ -1847,6 +1848,13 @@ RemoveLine(BTree *treePtr, TkTextLine *linePtr, TkTextLine *replacementPtr,
 	    }
 	}
     }
+    for (TkText *peerPtr = treePtr->sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	if (peerPtr->pixelReference >= 0 && (linePtr->clientData[
+		peerPtr->pixelReference].flags & LINE_FOLDED)) {
+	    peerPtr->numFoldedLines--;
+	}
+    }
     TkTextLineRemoveMarkers(treePtr->sharedTextPtr, linePtr);
     FreeLine(linePtr);
 
@@ -2095,6 +2103,31 @@ ChildToggles(const Node *nodePtr, const TkTextTag *tagPtr)
 }
 
 /*
+ * CheckFoldedCounts --
+ *	Verifies each widget's count of its folded lines.
+ */
+static void
+CheckFoldedCounts(BTree *treePtr)
+{
+    for (TkText *peerPtr = treePtr->sharedTextPtr->peers; peerPtr != nullptr;
+	    peerPtr = peerPtr->next) {
+	int ref = peerPtr->pixelReference;
+	int count = 0;
+	if (ref >= 0) {
+	    for (TkTextLine *linePtr = TkBTreeFindLine(treePtr, nullptr, 0);
+		    linePtr != nullptr;
+		    linePtr = TkBTreeNextLine(nullptr, linePtr)) {
+		count += (linePtr->clientData[ref].flags & LINE_FOLDED) != 0;
+	    }
+	}
+	if (count != peerPtr->numFoldedLines) {
+	    Tcl_Panic("TkBTreeCheck: %d folded lines counted, %d kept",
+		    count, peerPtr->numFoldedLines);
+	}
+    }
+}
+
+/*
  * TkBTreeCheck --
  *	Verifies the whole tree: every tag's root and toggle count, every
  *	node's counts and summaries, every line's segments, the line markers'
@@ -2141,6 +2174,7 @@ TkBTreeCheck(TkTextBTree tree)
     }
 
     CheckNodeConsistency(tree->rootPtr, tree->pixelReferences);
+    CheckFoldedCounts(tree);
     TkTextCheckLineMarkers(tree->sharedTextPtr);
     if (tree->rootPtr->numLines < 2) {
 	Tcl_Panic("TkBTreeCheck: less than 2 lines in tree");

@@ -60,6 +60,7 @@ TkTextLineSetFolded(TkText *textPtr, TkTextLine *linePtr, int folded)
 	return old;
     }
     LineData(textPtr, linePtr).flags ^= LINE_FOLDED;
+    textPtr->numFoldedLines += folded ? 1 : -1;
     RequestRedisplay(textPtr);
     return old;
 }

@@ -873,20 +873,6 @@ class FoldParents {
 public:
     FoldParents() : ready(false) {}
 
-    /* The fold parent of linePtr, the walk's current line. */
-    TkTextLine *Parent(TkTextLine *linePtr) {
-	if (!ready) {
-	    Build(linePtr);
-	}
-	int level = TkTextLineGetFoldLevel(linePtr);
-	for (std::size_t i = headers.size(); i-- > 0;) {
-	    if (TkTextLineGetFoldLevel(headers[i]) < level) {
-		return headers[i];
-	    }
-	}
-	return nullptr;
-    }
-
     /* Whether a header enclosing linePtr, the walk's current line, is
      * folded in the widget: its fold parent or any further out. */
     bool AnyFolded(const TkText *textPtr, TkTextLine *linePtr) {
@@ -979,7 +965,10 @@ RepairFoldFlags(TkSharedText *sharedTextPtr, int startLine, int lastLine,
 		    && !(flags & LINE_HIDDEN)) {
 		continue;
 	    }
-	    bool enclosed = parents.AnyFolded(peerPtr, linePtr);
+	    /* Finding the enclosing headers may walk far back: a widget
+	     * with nothing folded needs no answer. */
+	    bool enclosed = peerPtr->numFoldedLines > 0
+		    && parents.AnyFolded(peerPtr, linePtr);
 	    if ((flags & LINE_HIDDEN) && !enclosed) {
 		TkTextLineSetVisible(peerPtr, linePtr, 1);
 		traces.Add("REPAIR hidden line %lld (%s)", n + 1,

@@ -21,6 +21,9 @@ constexpr int EOL_MARK_WIDTH = 8;
 /* X limits rectangle sizes to 16 bits. */
 constexpr int MAX_FILL_WIDTH = 32767;
 
+/* Most bytes of a character segment one chunk takes. */
+constexpr int CHUNK_WINDOW = 65536;
+
 /* Tk's flag for measuring a run as if nothing followed it (its private
  * TK_ISOLATE_END); it matters only for fonts with kerning. */
 constexpr int TEXT_ISOLATE_END = 32;
@@ -799,28 +802,30 @@ AdvanceLayout(LayoutState *statePtr, int numBytes)
  * CharSegmentLimit --
  *	How many bytes of a character segment from offset one chunk may
  *	take: up to and including the first tab (left-justified lines only,
- *	*gotTabPtr then set) and never across a change of the lexer's style
- *	byte, but for one between two plain styles, whole characters always.
- *	Changes: *curStylePtr.
+ *	*gotTabPtr then set), never across a change of the lexer's style
+ *	byte, but for one between two plain styles, and never more than
+ *	window bytes, whole characters always. Changes: *curStylePtr.
  */
 
 static int
-CharSegmentLimit(TkTextSegment *segPtr, int offset, int maxBytes,
+CharSegmentLimit(TkTextSegment *segPtr, int offset, int maxBytes, int window,
 	bool leftJustified, const bool plainStyles[256], int *curStylePtr,
 	bool *gotTabPtr)
 {
     const char *chars = TkTextSegChars(segPtr) + offset;
     const unsigned char *styles = TkTextSegStyles(segPtr) + offset;
 
-    /* The tab is looked for in the style run only: a search to the end of
-     * the segment for each run would make a long line quadratic. */
+    /* The run and the tab are looked for in the window only: a search to
+     * the end of the segment for each chunk would make a long line
+     * quadratic, whether it has many style runs or wraps many times. */
+    int limit = std::min(maxBytes, window);
     int i = 0;
     if (*curStylePtr >= 0 && plainStyles[*curStylePtr]) {
-	while (i < maxBytes && plainStyles[styles[i]]) {
+	while (i < limit && plainStyles[styles[i]]) {
 	    i++;
 	}
     } else {
-	while (i < maxBytes && styles[i] == *curStylePtr) {
+	while (i < limit && styles[i] == *curStylePtr) {
 	    i++;
 	}
     }
@@ -835,7 +840,9 @@ CharSegmentLimit(TkTextSegment *segPtr, int offset, int maxBytes,
     if (i == maxBytes) {
 	return maxBytes;
     }
-    *curStylePtr = styles[i];
+    if (i < limit) {
+	*curStylePtr = styles[i];
+    }
     while (i > 0 && (static_cast<unsigned char>(chars[i]) & 0xC0) == 0x80) {
 	i--;
     }
@@ -1068,8 +1075,15 @@ LayOutChunks(LayoutState *statePtr, const TkTextIndex *indexPtr)
 	int maxBytes = segPtr->size - statePtr->byteOffset;
 	bool gotTab = false;
 	if (segPtr->typePtr == &tkTextCharType && !statePtr->elide) {
+	    /* No character is drawn narrower than a pixel in four bytes:
+	     * more than what fits is never looked at; should it not suffice,
+	     * the next chunk goes on in the same display line. */
+	    int window = (statePtr->maxX < 0) ? CHUNK_WINDOW
+		    : static_cast<int>(std::clamp<long long>(4LL
+		    * (static_cast<long long>(statePtr->maxX) - statePtr->x)
+		    + 64, 64, CHUNK_WINDOW));
 	    maxBytes = CharSegmentLimit(segPtr, statePtr->byteOffset,
-		    maxBytes, statePtr->justify == TK_JUSTIFY_LEFT,
+		    maxBytes, window, statePtr->justify == TK_JUSTIFY_LEFT,
 		    statePtr->plainStyles, &statePtr->curStyle, &gotTab);
 	}
 
