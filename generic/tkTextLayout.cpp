@@ -1783,13 +1783,10 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 	    if (target - curNum <= lastPtr->logicalLinesMerged) {
 		return lastPtr;
 	    }
-	    if (hidden) {
-		TkTextLine *shownPtr = TkBTreeNextVisibleLine(
-			lastPtr->index.textPtr, curPtr);
-		if (shownPtr == nullptr
-			|| target < TkBTreeLinesTo(nullptr, shownPtr)) {
-		    return lastPtr;
-		}
+	    TkTextIndex next;
+	    if (hidden && !TkTextDLineNext(lastPtr->index.textPtr, lastPtr,
+		    &next) && target < TkBTreeLinesTo(nullptr, next.linePtr)) {
+		return lastPtr;
 	    }
 	    return nullptr;
 	}
