@@ -1746,8 +1746,7 @@ TkTextFindLineUp(TkText *textPtr, int *lineNumPtr, int wholeLine)
  *	by elided newlines, or in a hidden line after a HIDDEN_LINES line);
  *	the first line when the index lies before the list's first logical
  *	line; the first line after the index when no display line shows it;
- *	NULL when the index lies after every line. Lines are compared by
- *	number, so that a hidden run of any length costs the same.
+ *	NULL when the index lies after every line.
  */
 
 DLine *
@@ -1757,15 +1756,15 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 	return nullptr;
     }
     TkTextLine *linePtr = indexPtr->linePtr;
-    int target = TkBTreeLinesTo(nullptr, linePtr);
-    int curNum = (dlPtr->index.linePtr == linePtr) ? target
-	    : TkBTreeLinesTo(nullptr, dlPtr->index.linePtr);
-    if (target < curNum) {
+    if (dlPtr->index.linePtr != linePtr
+	    && TkBTreeLinesTo(nullptr, linePtr)
+	    < TkBTreeLinesTo(nullptr, dlPtr->index.linePtr)) {
 	return dlPtr;
     }
 
-    /* Lines are numbered in the document: after a change of the line
-     * range, lines on screen may lie outside the widget's range. */
+    /* Lines are stepped in document order: after a change of the line
+     * range, lines on screen may lie outside the widget's range. A run of
+     * hidden lines is passed by comparing line numbers instead. */
     DLine *prevPtr = nullptr;
     while (dlPtr->index.linePtr != linePtr) {
 	TkTextLine *curPtr = dlPtr->index.linePtr;
@@ -1775,32 +1774,56 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 	    lastPtr = lastPtr->nextPtr;
 	}
 	DLine *nextPtr = lastPtr->nextPtr;
-	bool hidden = (lastPtr->flags & HIDDEN_LINES)
-		&& !TkTextIsLineVisible(lastPtr->index.textPtr, linePtr);
-	if (nextPtr == nullptr) {
-	    /* Only lines joined to the last display line, or hidden after
-	     * it, may still hold it. */
-	    if (target - curNum <= lastPtr->logicalLinesMerged) {
-		return lastPtr;
+	if (lastPtr->flags & HIDDEN_LINES) {
+	    TkText *textPtr = lastPtr->index.textPtr;
+	    TkTextIndex end;
+	    if (nextPtr != nullptr) {
+		end = nextPtr->index;
+	    } else if (TkTextDLineNext(textPtr, lastPtr, &end)) {
+		return nullptr;
 	    }
-	    TkTextIndex next;
-	    if (hidden && !TkTextDLineNext(lastPtr->index.textPtr, lastPtr,
-		    &next) && target < TkBTreeLinesTo(nullptr, next.linePtr)) {
-		return lastPtr;
+	    int target = TkBTreeLinesTo(nullptr, linePtr);
+	    int endNum = TkBTreeLinesTo(nullptr, end.linePtr);
+	    if (endNum <= TkBTreeLinesTo(nullptr, curPtr)) {
+		Tcl_Panic("FindDLine reached end of text");
+	    }
+	    if (target < endNum) {
+		return !TkTextIsLineVisible(textPtr, linePtr) ? lastPtr
+			: nextPtr;
+	    }
+	    if (nextPtr == nullptr) {
+		return nullptr;
+	    }
+	} else if (nextPtr == nullptr) {
+	    /* Only lines joined to the last display line may still hold it. */
+	    TkTextLine *stepPtr = curPtr;
+	    for (int step = 0; step < lastPtr->logicalLinesMerged; step++) {
+		stepPtr = TkBTreeNextLine(nullptr, stepPtr);
+		if (stepPtr == linePtr) {
+		    return lastPtr;
+		}
+		if (stepPtr == nullptr) {
+		    break;
+		}
 	    }
 	    return nullptr;
-	}
-	int nextNum = TkBTreeLinesTo(nullptr, nextPtr->index.linePtr);
-	if (nextNum <= curNum) {
-	    Tcl_Panic("FindDLine reached end of text");
-	}
-	if (target < nextNum) {
-	    return (hidden || target - curNum <= lastPtr->logicalLinesMerged)
-		    ? lastPtr : nextPtr;
+	} else {
+	    int step = 0;
+	    for (TkTextLine *stepPtr = TkBTreeNextLine(nullptr, curPtr);
+		    stepPtr != nextPtr->index.linePtr;
+		    stepPtr = TkBTreeNextLine(nullptr, stepPtr)) {
+		if (stepPtr == nullptr) {
+		    Tcl_Panic("FindDLine reached end of text");
+		}
+		step++;
+		if (stepPtr == linePtr) {
+		    return (step <= lastPtr->logicalLinesMerged) ? lastPtr
+			    : nextPtr;
+		}
+	    }
 	}
 	prevPtr = lastPtr;
 	dlPtr = nextPtr;
-	curNum = nextNum;
     }
 
     /* The line's first display line may start after a part joined to the
