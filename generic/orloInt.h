@@ -923,7 +923,10 @@ enum : int {
     FOLD_HIGHLIGHT = 0x040,	/* Fold margin drawn highlighted. */
     MARGINS_INVALID = 0x080,	/* The margins must be drawn again. */
     LINE_START = 0x100,		/* Starts its logical line. */
-    LINE_END = 0x200		/* Ends its logical line. */
+    LINE_END = 0x200,		/* Ends its logical line. */
+    HIDDEN_LINES = 0x400	/* Starts on a hidden line; in a list it
+				 * stands for every hidden line up to the
+				 * next line shown. */
 };
 
 /* One display line: a logical line or a piece of one. */
@@ -943,7 +946,7 @@ struct DLine {
 				 * edgeColumn x charWidth. */
     TkTextDispChunk *chunkPtr;	/* First chunk, or NULL. */
     DLine *nextPtr;		/* Next line of whatever list holds it. */
-    int flags;			/* HAS_3D_BORDER ... LINE_END. */
+    int flags;			/* HAS_3D_BORDER ... HIDDEN_LINES. */
     Tcl_DString charBuffer;	/* The characters of all character chunks,
 				 * in layout order. */
     int lineNumberShown;	/* Number last drawn in the number margin;
@@ -1398,6 +1401,10 @@ int TkTextCharLayoutProc(TkText *textPtr, TkTextIndex *indexPtr,
 	TkTextSegment *segPtr, int offset, int maxX, int maxBytes,
 	int noCharsYet, TkWrapMode wrapMode, TkTextDispChunk *chunkPtr);
 DLine *TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr);
+int TkTextDLineNext(TkText *textPtr, const DLine *dlPtr,
+	TkTextIndex *nextPtr);
+TkTextLine *TkTextFindLineUp(TkText *textPtr, int *lineNumPtr,
+	int wholeLine);
 void TkTextFreeDLines(TkText *textPtr, DLine *firstPtr, DLine *lastPtr,
 	int action);
 

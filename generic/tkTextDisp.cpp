@@ -332,8 +332,7 @@ TkTextRedrawTagInWidget(TkText *textPtr, const TkTextIndex *index1Ptr,
 	lastDlPtr = lastDlPtr->nextPtr;
     }
     TkTextIndex screenEnd;
-    TkTextIndexForwBytes(textPtr, &lastDlPtr->index, lastDlPtr->byteCount,
-	    &screenEnd);
+    TkTextDLineNext(textPtr, lastDlPtr, &screenEnd);
     if (TkTextIndexCmp(&endIndex, &screenEnd) > 0) {
 	endIndex = screenEnd;
     }
@@ -694,7 +693,8 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
     }
 
     for (; spaceLeft > 0 && lineNum >= 0; lineNum--) {
-	TkTextLine *linePtr = TkBTreeFindLine(tree, textPtr, lineNum);
+	TkTextLine *linePtr = TkTextFindLineUp(textPtr, &lineNum,
+		bytesToCount == INT_MAX);
 	if (linePtr == nullptr) {
 	    break;
 	}
@@ -714,7 +714,7 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
 	    totalHeight += dlPtr->height;
 	    merged += dlPtr->logicalLinesMerged;
 	    bytesToCount -= dlPtr->byteCount;
-	    if (TkTextIndexForwBytes(textPtr, &index, dlPtr->byteCount, &index)
+	    if (TkTextDLineNext(textPtr, dlPtr, &index)
 		    || index.linePtr != linePtr || dlPtr->byteCount == 0) {
 		whole = index.linePtr != linePtr;
 		break;
@@ -905,8 +905,8 @@ TkTextUpdateDisplayInfo(TkText *textPtr)
 	    lineHeight += dlPtr->height;
 	}
 	merged += dlPtr->logicalLinesMerged;
-	bool atEnd = TkTextIndexForwBytes(textPtr, &index, dlPtr->byteCount,
-		&index) || dlPtr->byteCount == 0;
+	bool atEnd = TkTextDLineNext(textPtr, dlPtr, &index)
+		|| dlPtr->byteCount == 0;
 	prevPtr = dlPtr;
 	dlPtr = dlPtr->nextPtr;
 

@@ -1331,11 +1331,18 @@ ViewEndLine(TkText *textPtr)
     long long rows = (dInfoPtr->maxY - dInfoPtr->y)
 	    / std::max(textPtr->charHeight, 1) + 2;
     int ref = textPtr->pixelReference;
-    for (; linePtr != nullptr && rows > 0;
-	    linePtr = LineAfter(linePtr), lineIndex++) {
+    while (linePtr != nullptr && rows > 0) {
 	if (ref < 0 || !(linePtr->clientData[ref].flags & LINE_HIDDEN)) {
 	    rows--;
+	    linePtr = LineAfter(linePtr);
+	    lineIndex++;
+	    continue;
 	}
+	/* A run of hidden lines is passed in one step through the tree. */
+	linePtr = TkBTreeNextVisibleLine(textPtr, linePtr);
+	lineIndex = (linePtr == nullptr)
+		? TkBTreeNumLines(textPtr->sharedTextPtr->tree, nullptr) + 1
+		: TkBTreeLinesTo(nullptr, linePtr);
     }
     return lineIndex;
 }

@@ -1266,7 +1266,9 @@ FinishLine(LayoutState *statePtr, const TkTextIndex *indexPtr)
 /*
  * TkTextLayoutDLine --
  *	Lay out the display line that starts at indexPtr: a hidden or
- *	wholly elided logical line becomes one line of height 0; otherwise
+ *	wholly elided logical line becomes one line of height 0 (a hidden
+ *	one marked HIDDEN_LINES, which lets walks skip the hidden lines
+ *	after it through TkTextDLineNext); otherwise
  *	chunks are made segment by segment until the line is full, broken
  *	at the last break point, justified and measured. Returns a new line
  *	linked nowhere, every chunk holding a style reference. Changes: the
@@ -1282,6 +1284,7 @@ TkTextLayoutDLine(TkText *textPtr, const TkTextIndex *indexPtr)
     dlPtr->index.textPtr = textPtr;
     if (!TkTextIsLineVisible(textPtr, linePtr)) {
 	dlPtr->byteCount = TkBTreeLineLength(linePtr) - indexPtr->byteIndex;
+	dlPtr->flags |= HIDDEN_LINES;
 	ZeroLineHeight(textPtr, linePtr);
 	return dlPtr;
     }
@@ -1785,12 +1788,73 @@ ElideBboxProc(TkText * /*textPtr*/, TkTextDispChunk *chunkPtr,
  */
 
 /*
+ * TkTextDLineNext --
+ *	The index just after the display line dlPtr: for a line marked
+ *	HIDDEN_LINES the start of the next line the widget shows (its last
+ *	line when none follows in its range), so that a run of hidden lines
+ *	costs one step. Answers 1 when the line runs off the end of the
+ *	text, as TkTextIndexForwBytes does.
+ */
+
+int
+TkTextDLineNext(TkText *textPtr, const DLine *dlPtr, TkTextIndex *nextPtr)
+{
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+    int lastNum = TkBTreeNumLines(tree, textPtr);
+
+    if (!(dlPtr->flags & HIDDEN_LINES)
+	    || TkBTreeLinesTo(textPtr, dlPtr->index.linePtr) >= lastNum) {
+	return TkTextIndexForwBytes(textPtr, &dlPtr->index, dlPtr->byteCount,
+		nextPtr);
+    }
+    TkTextLine *linePtr = TkBTreeNextVisibleLine(textPtr,
+	    dlPtr->index.linePtr);
+    if (linePtr == nullptr || TkBTreeLinesTo(textPtr, linePtr) > lastNum) {
+	linePtr = TkBTreeFindLine(tree, textPtr, lastNum);
+    }
+    *nextPtr = dlPtr->index;
+    nextPtr->linePtr = linePtr;
+    nextPtr->byteIndex = 0;
+    return 0;
+}
+
+/*
+ * TkTextFindLineUp --
+ *	For walks upward by line number: the widget's line *lineNumPtr, or
+ *	NULL past its lines. With wholeLine set (the walk takes the line
+ *	whole), a hidden line gives way to the first line of its run of
+ *	hidden lines (the line after the previous line shown, or the
+ *	widget's first line), where the walk down starts the run's display
+ *	line; *lineNumPtr moves there. Changes: *lineNumPtr.
+ */
+
+TkTextLine *
+TkTextFindLineUp(TkText *textPtr, int *lineNumPtr, int wholeLine)
+{
+    TkTextBTree tree = textPtr->sharedTextPtr->tree;
+    TkTextLine *linePtr = TkBTreeFindLine(tree, textPtr, *lineNumPtr);
+
+    if (linePtr == nullptr || !wholeLine || *lineNumPtr == 0
+	    || TkTextIsLineVisible(textPtr, linePtr)) {
+	return linePtr;
+    }
+    TkTextLine *prevPtr = TkBTreePreviousVisibleLine(textPtr, linePtr);
+    TkTextLine *startPtr = (prevPtr == nullptr
+	    || TkBTreeLinesTo(textPtr, prevPtr) < 0)
+	    ? TkBTreeFindLine(tree, textPtr, 0)
+	    : TkBTreeNextLine(textPtr, prevPtr);
+    *lineNumPtr = TkBTreeLinesTo(textPtr, startPtr);
+    return startPtr;
+}
+
+/*
  * TkTextFindDLine --
  *	In the list from dlPtr: the display line holding indexPtr (also when
  *	the index lies in a logical line joined to an earlier display line
- *	by elided newlines); the first line when the index lies before the
- *	list's first logical line; the first line after the index when no
- *	display line shows it; NULL when the index lies after every line.
+ *	by elided newlines, or in a hidden line after a HIDDEN_LINES line);
+ *	the first line when the index lies before the list's first logical
+ *	line; the first line after the index when no display line shows it;
+ *	NULL when the index lies after every line.
  */
 
 DLine *
@@ -1807,7 +1871,8 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
     }
 
     /* Lines are stepped in document order: after a change of the line
-     * range, lines on screen may lie outside the widget's range. */
+     * range, lines on screen may lie outside the widget's range. A run of
+     * hidden lines is passed by comparing line numbers instead. */
     DLine *prevPtr = nullptr;
     while (dlPtr->index.linePtr != linePtr) {
 	TkTextLine *curPtr = dlPtr->index.linePtr;
@@ -1817,7 +1882,27 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 	    lastPtr = lastPtr->nextPtr;
 	}
 	DLine *nextPtr = lastPtr->nextPtr;
-	if (nextPtr == nullptr) {
+	if (lastPtr->flags & HIDDEN_LINES) {
+	    TkText *textPtr = lastPtr->index.textPtr;
+	    TkTextIndex end;
+	    if (nextPtr != nullptr) {
+		end = nextPtr->index;
+	    } else if (TkTextDLineNext(textPtr, lastPtr, &end)) {
+		return nullptr;
+	    }
+	    int target = TkBTreeLinesTo(nullptr, linePtr);
+	    int endNum = TkBTreeLinesTo(nullptr, end.linePtr);
+	    if (endNum <= TkBTreeLinesTo(nullptr, curPtr)) {
+		Tcl_Panic("FindDLine reached end of text");
+	    }
+	    if (target < endNum) {
+		return !TkTextIsLineVisible(textPtr, linePtr) ? lastPtr
+			: nextPtr;
+	    }
+	    if (nextPtr == nullptr) {
+		return nullptr;
+	    }
+	} else if (nextPtr == nullptr) {
 	    /* Only lines joined to the last display line may still hold it. */
 	    TkTextLine *stepPtr = curPtr;
 	    for (int step = 0; step < lastPtr->logicalLinesMerged; step++) {
@@ -1830,18 +1915,19 @@ TkTextFindDLine(DLine *dlPtr, const TkTextIndex *indexPtr)
 		}
 	    }
 	    return nullptr;
-	}
-	int step = 0;
-	for (TkTextLine *stepPtr = TkBTreeNextLine(nullptr, curPtr);
-		stepPtr != nextPtr->index.linePtr;
-		stepPtr = TkBTreeNextLine(nullptr, stepPtr)) {
-	    if (stepPtr == nullptr) {
-		Tcl_Panic("FindDLine reached end of text");
-	    }
-	    step++;
-	    if (stepPtr == linePtr) {
-		return (step <= lastPtr->logicalLinesMerged) ? lastPtr
-			: nextPtr;
+	} else {
+	    int step = 0;
+	    for (TkTextLine *stepPtr = TkBTreeNextLine(nullptr, curPtr);
+		    stepPtr != nextPtr->index.linePtr;
+		    stepPtr = TkBTreeNextLine(nullptr, stepPtr)) {
+		if (stepPtr == nullptr) {
+		    Tcl_Panic("FindDLine reached end of text");
+		}
+		step++;
+		if (stepPtr == linePtr) {
+		    return (step <= lastPtr->logicalLinesMerged) ? lastPtr
+			    : nextPtr;
+		}
 	    }
 	}
 	prevPtr = lastPtr;

@@ -92,6 +92,8 @@ UpdateDisplay(TkText *textPtr)
  * DLineByteOffset --
  *	How far into the display line dlPtr the index lies, in bytes; the
  *	line may run over several logical lines joined by elided newlines.
+ *	A line standing for hidden lines has no chunks to find: an index in
+ *	a later line counts as its start, so that no run is walked.
  */
 
 static int
@@ -100,6 +102,9 @@ DLineByteOffset(TkText *textPtr, const DLine *dlPtr,
 {
     if (indexPtr->linePtr == dlPtr->index.linePtr) {
 	return indexPtr->byteIndex - dlPtr->index.byteIndex;
+    }
+    if (dlPtr->flags & HIDDEN_LINES) {
+	return 0;
     }
     long long count = TkBTreeLineLength(dlPtr->index.linePtr)
 	    - dlPtr->index.byteIndex;
@@ -111,12 +116,22 @@ DLineByteOffset(TkText *textPtr, const DLine *dlPtr,
     return TkTextClampInt(count + indexPtr->byteIndex);
 }
 
-/* Whether the display line dlPtr (may be NULL) holds the index. */
+/* Whether the display line dlPtr (may be NULL) holds the index; one
+ * standing for hidden lines holds those after it up to the next line
+ * shown. */
 static bool
 DLineHolds(TkText *textPtr, const DLine *dlPtr, const TkTextIndex *indexPtr)
 {
-    return dlPtr != nullptr && TkTextIndexCmp(&dlPtr->index, indexPtr) <= 0
-	    && DLineByteOffset(textPtr, dlPtr, indexPtr) < dlPtr->byteCount;
+    if (dlPtr == nullptr || TkTextIndexCmp(&dlPtr->index, indexPtr) > 0) {
+	return false;
+    }
+    if ((dlPtr->flags & HIDDEN_LINES)
+	    && indexPtr->linePtr != dlPtr->index.linePtr) {
+	TkTextIndex next;
+	TkTextDLineNext(textPtr, dlPtr, &next);
+	return TkTextIndexCmp(indexPtr, &next) < 0;
+    }
+    return DLineByteOffset(textPtr, dlPtr, indexPtr) < dlPtr->byteCount;
 }
 
 /*
@@ -825,8 +840,7 @@ TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report)
 		lastPtr = p;
 	    }
 	    TkTextIndex index;
-	    bool atEnd = TkTextIndexForwBytes(textPtr, &lastPtr->index,
-		    lastPtr->byteCount, &index);
+	    bool atEnd = TkTextDLineNext(textPtr, lastPtr, &index);
 	    while (!atEnd && index.linePtr == linePtr) {
 		DLine *measurePtr = TkTextLayoutDLine(textPtr, &index);
 		below += measurePtr->height;
@@ -962,12 +976,12 @@ static void
 MeasureUp(TkText *textPtr, const TkTextIndex *srcPtr, int distance,
 	TkTextIndex *dstPtr, int *overlapPtr)
 {
-    TkTextBTree tree = textPtr->sharedTextPtr->tree;
     int bytesToCount = srcPtr->byteIndex + 1;
 
     for (int lineNum = TkBTreeLinesTo(textPtr, srcPtr->linePtr);
 	    lineNum >= 0; lineNum--) {
-	TkTextLine *linePtr = TkBTreeFindLine(tree, textPtr, lineNum);
+	TkTextLine *linePtr = TkTextFindLineUp(textPtr, &lineNum,
+		bytesToCount == INT_MAX);
 	if (linePtr == nullptr) {
 	    break;
 	}
@@ -1210,16 +1224,16 @@ YScrollByPixels(TkText *textPtr, int offset)
 	for (;;) {
 	    DLine *dlPtr = TkTextLayoutDLine(textPtr, &textPtr->topIndex);
 	    int height = dlPtr->height;
-	    int bytes = dlPtr->byteCount;
+	    TkTextIndex next = textPtr->topIndex;
+	    bool atEnd = dlPtr->byteCount == 0
+		    || TkTextDLineNext(textPtr, dlPtr, &next);
 	    TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
 	    if (remaining < height) {
 		dInfoPtr->newTopPixelOffset = static_cast<int>(remaining);
 		break;
 	    }
 	    remaining -= height;
-	    TkTextIndex next;
-	    if (bytes == 0 || TkTextIndexForwBytes(textPtr, &textPtr->topIndex,
-		    bytes, &next) || IsLastLine(textPtr, next.linePtr)) {
+	    if (atEnd || IsLastLine(textPtr, next.linePtr)) {
 		break;
 	    }
 	    textPtr->topIndex = next;
@@ -1240,7 +1254,6 @@ static void
 YScrollByLines(TkText *textPtr, int count)
 {
     TextDInfo *dInfoPtr = textPtr->dInfoPtr;
-    TkTextBTree tree = textPtr->sharedTextPtr->tree;
 
     if (count < 0) {
 	long long remaining = -static_cast<long long>(count);
@@ -1248,7 +1261,8 @@ YScrollByLines(TkText *textPtr, int count)
 	bool found = false;
 	for (int lineNum = TkBTreeLinesTo(textPtr, textPtr->topIndex.linePtr);
 		lineNum >= 0 && !found; lineNum--) {
-	    TkTextLine *linePtr = TkBTreeFindLine(tree, textPtr, lineNum);
+	    TkTextLine *linePtr = TkTextFindLineUp(textPtr, &lineNum,
+		    bytesToCount == INT_MAX);
 	    if (linePtr == nullptr) {
 		break;
 	    }
@@ -1279,11 +1293,11 @@ YScrollByLines(TkText *textPtr, int count)
 	while (remaining > 0) {
 	    DLine *dlPtr = TkTextLayoutDLine(textPtr, &textPtr->topIndex);
 	    bool counts = dlPtr->length != 0 || dlPtr->height != 0;
-	    int bytes = dlPtr->byteCount;
+	    TkTextIndex next = textPtr->topIndex;
+	    bool atEnd = dlPtr->byteCount == 0
+		    || TkTextDLineNext(textPtr, dlPtr, &next);
 	    TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
-	    TkTextIndex next;
-	    if (bytes == 0 || TkTextIndexForwBytes(textPtr, &textPtr->topIndex,
-		    bytes, &next) || IsLastLine(textPtr, next.linePtr)) {
+	    if (atEnd || IsLastLine(textPtr, next.linePtr)) {
 		break;
 	    }
 	    textPtr->topIndex = next;
@@ -1735,14 +1749,16 @@ TkTextDisplayLineAtOffset(TkText *textPtr, TkTextIndex *indexPtr,
 	    && !IsLastLine(textPtr, indexPtr->linePtr)) {
 	DLine *dlPtr = TkTextLayoutDLine(textPtr, indexPtr);
 	int height = dlPtr->height;
-	int bytes = dlPtr->byteCount;
+	TkTextIndex next = *indexPtr;
+	bool atEnd = dlPtr->byteCount == 0
+		|| TkTextDLineNext(textPtr, dlPtr, &next);
 	TkTextFreeDLines(textPtr, dlPtr, nullptr, DLINE_FREE_TEMP);
 	if (pixelOffset < height) {
 	    return pixelOffset;
 	}
 	pixelOffset -= height;
-	if (bytes == 0 || TkTextIndexForwBytes(textPtr, indexPtr, bytes,
-		indexPtr)) {
+	*indexPtr = next;
+	if (atEnd) {
 	    break;
 	}
     }
