@@ -121,9 +121,10 @@ struct Node {
     int *numLinesVisible;	/* Per client: lines below whose LINE_HIDDEN
 				 * is clear. Always the sum over the
 				 * children; TkBTreeCheck verifies it. */
-    int *numPixels;		/* Per client: sum of the line heights. */
-    int clientSpace[2];		/* numLinesVisible and numPixels point here
-				 * while the tree has one client. */
+    long long *numPixels;	/* Per client: sum of the line heights,
+				 * wide: a document may pass 2^31 pixels. */
+    int visibleSpace;		/* numLinesVisible and numPixels point */
+    long long pixelSpace;	/* here while the tree has one client. */
 };
 
 /* The tree of one document. */
@@ -1193,11 +1194,11 @@ TkTextLine *TkBTreeFindLine(TkTextBTree tree, const TkText *textPtr,
 int TkBTreeLinesTo(const TkText *textPtr, TkTextLine *linePtr);
 TkTextLine *TkBTreeNextLine(const TkText *textPtr, TkTextLine *linePtr);
 TkTextLine *TkBTreePreviousLine(const TkText *textPtr, TkTextLine *linePtr);
-int TkBTreeNumPixels(TkTextBTree tree, const TkText *textPtr);
+long long TkBTreeNumPixels(TkTextBTree tree, const TkText *textPtr);
 TkTextLine *TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr,
-	int pixels, int *pixelOffset);
-int TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr);
-int TkBTreeSetLineHeight(TkText *textPtr, TkTextLine *linePtr,
+	long long pixels, int *pixelOffset);
+long long TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr);
+long long TkBTreeSetLineHeight(TkText *textPtr, TkTextLine *linePtr,
 	int newPixelHeight, int mergedLines);
 int TkTextIsLineVisible(const TkText *textPtr, TkTextLine *linePtr);
 void TkBTreeVisibilityChanged(const TkText *textPtr, TkTextLine *linePtr);
@@ -1249,7 +1250,7 @@ TkTextIndex *TkTextMakeByteIndex(TkTextBTree tree, const TkText *textPtr,
 	int lineIndex, int byteIndex, TkTextIndex *indexPtr);
 TkTextIndex *TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr,
 	int lineIndex, int charIndex, TkTextIndex *indexPtr);
-int TkTextMakePixelIndex(TkText *textPtr, int pixelIndex,
+int TkTextMakePixelIndex(TkText *textPtr, long long pixelIndex,
 	TkTextIndex *indexPtr);
 TkTextSegment *TkTextIndexToSeg(const TkTextIndex *indexPtr, int *offsetPtr);
 int TkTextPrintIndex(const TkText *textPtr, const TkTextIndex *indexPtr,
@@ -1453,7 +1454,7 @@ void TkTextInvalidateLineMetricsInWidget(TkText *textPtr,
 void TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr,
 	TkTextLine *linePtr, int lineCount, int action);
 
-int TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
+long long TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr);
 void TkTextGetXView(Tcl_Interp *interp, TkText *textPtr, int report);
 void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
 int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,

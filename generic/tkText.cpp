@@ -1027,7 +1027,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    return TCL_ERROR;
 	}
 
-	int value = 0;
+	long long value = 0;
 	switch (option) {
 	case COUNT_OPT_CHARS:
 	    value = TkTextIndexCountSigned(textPtr, &index1, &index2,
@@ -1061,7 +1061,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    TkTextFindDisplayLineEnd(textPtr, &index, 0, &x1);
 	    index = index2;
 	    TkTextFindDisplayLineEnd(textPtr, &index, 0, &x2);
-	    value = x2 - x1;
+	    value = static_cast<long long>(x2) - x1;
 	    break;
 	}
 	case COUNT_OPT_YPIXELS:
@@ -1090,7 +1090,7 @@ TextCountCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	    break;
 	}
 	Tcl_ListObjAppendElement(nullptr, resultPtr.get(),
-		Tcl_NewIntObj(value));
+		Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(value)));
 	numValues++;
     }
 

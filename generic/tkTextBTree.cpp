@@ -169,6 +169,23 @@ AllocRecord(std::size_t size)
 }
 
 /*
+ * ResizeNodeArrays --
+ *	Gives both per-client arrays of a node newReferences entries.
+ */
+static void
+ResizeNodeArrays(Node *nodePtr, int oldReferences, int newReferences)
+{
+    nodePtr->numLinesVisible = static_cast<int *>(ResizeClientArray(
+	    nodePtr->numLinesVisible, &nodePtr->visibleSpace, sizeof(int),
+	    sizeof(int) * (std::size_t) oldReferences,
+	    sizeof(int) * (std::size_t) newReferences));
+    nodePtr->numPixels = static_cast<long long *>(ResizeClientArray(
+	    nodePtr->numPixels, &nodePtr->pixelSpace, sizeof(long long),
+	    sizeof(long long) * (std::size_t) oldReferences,
+	    sizeof(long long) * (std::size_t) newReferences));
+}
+
+/*
  * NewNode --
  *	Allocates an empty node with zeroed per-client arrays of references
  *	entries. Changes nothing in the tree: the caller links it.
@@ -177,8 +194,6 @@ static Node *
 NewNode(Node *parentPtr, int level, int references)
 {
     Node *nodePtr = static_cast<Node *>(AllocRecord(sizeof(Node)));
-    std::size_t size = sizeof(int) * (std::size_t) references;
-
     nodePtr->parentPtr = parentPtr;
     nodePtr->nextPtr = nullptr;
     nodePtr->summaryPtr = nullptr;
@@ -186,33 +201,16 @@ NewNode(Node *parentPtr, int level, int references)
     nodePtr->children.nodePtr = nullptr;
     nodePtr->numChildren = 0;
     nodePtr->numLines = 0;
-    nodePtr->numLinesVisible = static_cast<int *>(ResizeClientArray(nullptr,
-	    &nodePtr->clientSpace[0], sizeof(int), 0, size));
-    nodePtr->numPixels = static_cast<int *>(ResizeClientArray(nullptr,
-	    &nodePtr->clientSpace[1], sizeof(int), 0, size));
+    nodePtr->numLinesVisible = nullptr;
+    nodePtr->numPixels = nullptr;
+    ResizeNodeArrays(nodePtr, 0, references);
     if (references > 0) {
-	memset(nodePtr->numLinesVisible, 0, size);
-	memset(nodePtr->numPixels, 0, size);
+	memset(nodePtr->numLinesVisible, 0,
+		sizeof(int) * (std::size_t) references);
+	memset(nodePtr->numPixels, 0,
+		sizeof(long long) * (std::size_t) references);
     }
     return nodePtr;
-}
-
-/*
- * ResizeNodeArrays --
- *	Gives both per-client arrays of a node newReferences entries.
- */
-static void
-ResizeNodeArrays(Node *nodePtr, int oldReferences, int newReferences)
-{
-    std::size_t oldSize = sizeof(int) * (std::size_t) oldReferences;
-    std::size_t newSize = sizeof(int) * (std::size_t) newReferences;
-
-    nodePtr->numLinesVisible = static_cast<int *>(ResizeClientArray(
-	    nodePtr->numLinesVisible, &nodePtr->clientSpace[0], sizeof(int),
-	    oldSize, newSize));
-    nodePtr->numPixels = static_cast<int *>(ResizeClientArray(
-	    nodePtr->numPixels, &nodePtr->clientSpace[1], sizeof(int),
-	    oldSize, newSize));
 }
 
 /*
@@ -641,7 +639,7 @@ SetClientLineData(BTree *treePtr, int defaultHeight, Node *nodePtr,
     if (resize) {
 	ResizeNodeArrays(nodePtr, treePtr->pixelReferences, newReferences);
     }
-    nodePtr->numPixels[ref] = TkTextClampInt(pixels);
+    nodePtr->numPixels[ref] = pixels;
     nodePtr->numLinesVisible[ref] = nodePtr->numLines;
 }
 
@@ -939,7 +937,7 @@ TkBTreePreviousLine(const TkText *textPtr, TkTextLine *linePtr)
  */
 
 /* The widget's total height: the root's pixel count in its slot. */
-int
+long long
 TkBTreeNumPixels(TkTextBTree tree, const TkText *textPtr)
 {
     return tree->rootPtr->numPixels[textPtr->pixelReference];
@@ -954,8 +952,8 @@ TkBTreeNumPixels(TkTextBTree tree, const TkText *textPtr)
  *	answers that line.
  */
 TkTextLine *
-TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr, int pixels,
-	int *pixelOffset)
+TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr,
+	long long pixels, int *pixelOffset)
 {
     int ref = textPtr->pixelReference;
     Node *nodePtr = tree->rootPtr;
@@ -988,7 +986,7 @@ TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr, int pixels,
 	Tcl_Panic("TkBTreeFindPixelLine ran out of lines");
     }
     if (pixelOffset != nullptr) {
-	*pixelOffset = pixels;
+	*pixelOffset = static_cast<int>(pixels);
     }
     return linePtr;
 }
@@ -998,7 +996,7 @@ TkBTreeFindPixelLine(TkTextBTree tree, const TkText *textPtr, int pixels,
  *	Pixel offset of the top of linePtr for the widget: the heights of all
  *	lines before it (lines outside the widget's range count 0).
  */
-int
+long long
 TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr)
 {
     int ref = textPtr->pixelReference;
@@ -1022,7 +1020,7 @@ TkBTreePixelsTo(const TkText *textPtr, TkTextLine *linePtr)
 	    index += nodePtr2->numPixels[ref];
 	}
     }
-    return TkTextClampInt(index);
+    return index;
 }
 
 /* Sets one line's height in slot ref and corrects the sums above it. */
@@ -1034,7 +1032,7 @@ AdjustLineHeight(TkTextLine *linePtr, int ref, int newPixelHeight)
 
     for (Node *nodePtr = linePtr->parentPtr; nodePtr != nullptr;
 	    nodePtr = nodePtr->parentPtr) {
-	nodePtr->numPixels[ref] = TkTextClampInt(nodePtr->numPixels[ref] + delta);
+	nodePtr->numPixels[ref] += delta;
     }
     linePtr->clientData[ref].height = newPixelHeight;
 }
@@ -1045,7 +1043,7 @@ AdjustLineHeight(TkTextLine *linePtr, int ref, int newPixelHeight)
  *	mergedLines lines after it (shown within its display lines). Answers
  *	the widget's new total height. The epochs are the caller's.
  */
-int
+long long
 TkBTreeSetLineHeight(TkText *textPtr, TkTextLine *linePtr,
 	int newPixelHeight, int mergedLines)
 {
@@ -1507,7 +1505,7 @@ RecountNode(TkTextBTree tree, Node *nodePtr)
 	}
     }
     for (int i = 0; i < references; i++) {
-	nodePtr->numPixels[i] = TkTextClampInt(pixels[i]);
+	nodePtr->numPixels[i] = pixels[i];
     }
 
     Summary **linkPtr = &nodePtr->summaryPtr;
@@ -1773,8 +1771,7 @@ TkBTreeInsertString(TkTextBTree tree, TkTextIndex *indexPtr,
 	    nodePtr = nodePtr->parentPtr) {
 	nodePtr->numLines += newLines;
 	for (int i = 0; i < references; i++) {
-	    nodePtr->numPixels[i] = TkTextClampInt(nodePtr->numPixels[i]
-		    + addedPixels[i]);
+	    nodePtr->numPixels[i] += addedPixels[i];
 	    nodePtr->numLinesVisible[i] += newLines;
 	}
     }
@@ -2318,9 +2315,9 @@ CheckNodeConsistency(Node *nodePtr, int references)
 		TkTextClampInt(numLines), nodePtr->numLines);
     }
     for (int i = 0; i < references; i++) {
-	if (TkTextClampInt(numPixels[i]) != nodePtr->numPixels[i]) {
-	    Tcl_Panic("CheckNodeConsistency: mismatch in numPixels (%d %d) for widget (%d)",
-		    TkTextClampInt(numPixels[i]), nodePtr->numPixels[i], i);
+	if (numPixels[i] != nodePtr->numPixels[i]) {
+	    Tcl_Panic("CheckNodeConsistency: mismatch in numPixels (%lld %lld) for widget (%d)",
+		    numPixels[i], nodePtr->numPixels[i], i);
 	}
 	if (numLinesVisible[i] != nodePtr->numLinesVisible[i]) {
 	    Tcl_Panic("CheckNodeConsistency: mismatch in numLinesVisible (%d %d)",

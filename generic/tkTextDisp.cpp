@@ -711,7 +711,8 @@ FillFromAbove(TkText *textPtr, int spaceLeft)
 	    DLine *dlPtr = TkTextLayoutDLine(textPtr, &index);
 	    dlPtr->nextPtr = lowestPtr;
 	    lowestPtr = dlPtr;
-	    totalHeight += dlPtr->height;
+	    totalHeight = TkTextClampInt(static_cast<long long>(totalHeight)
+		    + dlPtr->height);
 	    merged += dlPtr->logicalLinesMerged;
 	    bytesToCount -= dlPtr->byteCount;
 	    if (TkTextDLineNext(textPtr, dlPtr, &index)

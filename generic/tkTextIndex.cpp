@@ -419,10 +419,11 @@ TkTextMakeCharIndex(TkTextBTree tree, TkText *textPtr, int lineIndex,
  *	below the text give the last pixel row's line.
  */
 int
-TkTextMakePixelIndex(TkText *textPtr, int pixelIndex, TkTextIndex *indexPtr)
+TkTextMakePixelIndex(TkText *textPtr, long long pixelIndex,
+	TkTextIndex *indexPtr)
 {
     TkTextBTree tree = textPtr->sharedTextPtr->tree;
-    int total = TkBTreeNumPixels(tree, textPtr);
+    long long total = TkBTreeNumPixels(tree, textPtr);
     int pixelOffset = 0;
 
     indexPtr->tree = tree;

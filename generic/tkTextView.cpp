@@ -373,11 +373,11 @@ StoreHeight(TkText *textPtr, TkTextLine *linePtr, int pixelHeight,
 	    == TkBTreeNumLines(tree, textPtr)) {
 	Tcl_Panic("Mustn't ever update line height of last artificial line");
     }
-    int total = TkBTreeSetLineHeight(textPtr, linePtr, pixelHeight,
+    long long total = TkBTreeSetLineHeight(textPtr, linePtr, pixelHeight,
 	    mergedLines);
     if (tkTextDebug) {
-	char buffer[2 * TCL_INTEGER_SPACE + 2];
-	snprintf(buffer, sizeof(buffer), "%d %d",
+	char buffer[3 * TCL_INTEGER_SPACE + 2];
+	snprintf(buffer, sizeof(buffer), "%d %lld",
 		TkBTreeLinesTo(textPtr, linePtr), total);
 	TkTextDebugAppend(textPtr, "tk_textNumPixels", buffer);
     }
@@ -700,10 +700,10 @@ TkTextInvalidateLineMetrics(TkSharedText *sharedTextPtr, TkTextLine *linePtr,
  *	line holding indexPtr.
  */
 
-int
+long long
 TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr)
 {
-    int pixels = TkBTreePixelsTo(textPtr, indexPtr->linePtr);
+    long long pixels = TkBTreePixelsTo(textPtr, indexPtr->linePtr);
 
     if (indexPtr->byteIndex == 0 || textPtr->dInfoPtr == nullptr) {
 	return pixels;
@@ -719,7 +719,7 @@ TkTextIndexYPixels(TkText *textPtr, const TkTextIndex *indexPtr)
 	    return pixels;
 	}
 	if (height > 0) {
-	    pixels = TkTextClampInt(static_cast<long long>(pixels) + height);
+	    pixels += height;
 	}
 	if (TkTextIndexCmp(&next, indexPtr) == 0) {
 	    return pixels;
@@ -1419,7 +1419,7 @@ TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
     case TKTEXT_SCROLL_ERROR:
 	return TCL_ERROR;
     case TKTEXT_SCROLL_MOVETO: {
-	int total = TkBTreeNumPixels(tree, textPtr);
+	long long total = TkBTreeNumPixels(tree, textPtr);
 	if (total == 0) {
 	    return TCL_OK;
 	}
@@ -1427,8 +1427,7 @@ TkTextYviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	long long pixels = static_cast<long long>(fraction * total + 0.5);
 	pixels = std::min<long long>(pixels, total - 1);
 	TkTextIndex index;
-	int offset = TkTextMakePixelIndex(textPtr, static_cast<int>(pixels),
-		&index);
+	int offset = TkTextMakePixelIndex(textPtr, pixels, &index);
 	TkTextSetYView(textPtr, &index, offset);
 	break;
     }
