@@ -14,10 +14,28 @@
  *	replacing the three covers Tcl, Tk and orlo alike. Tcl_Obj records
  *	come from a separate internal pool that no preload can reach.
  *
+ *	Tk 8.6 frees a display's record without deleting its hash tables of
+ *	colours, 3-D borders, cursors and geometry managers' windows. Each
+ *	table keeps its buckets in the record until it grows past a dozen
+ *	entries; from then on they are a ckalloc block of their own, which
+ *	leaks when the record goes. Tcl's pools hid that block; handed to
+ *	malloc it is reported at exit whenever a program had more than a
+ *	dozen colours, borders or cursors in use at once, or packed, gridded
+ *	or placed that many windows. So the shim also stands in for XCloseDisplay, which
+ *	Tk calls just before freeing the record, and frees the buckets of
+ *	the empty tables when the record itself is freed. A table that still
+ *	holds an entry is left alone: its resource was never freed, and that
+ *	leak must show.
+ *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
 #include <cstdlib>
+#include <dlfcn.h>
+#include <initializer_list>
+#include <malloc.h>
+
+#include "tkInt.h"
 
 extern "C" {
 
@@ -26,6 +44,13 @@ __attribute__((visibility("default"))) char *TclpAlloc(unsigned int size);
 __attribute__((visibility("default"))) void TclpFree(char *ptr);
 __attribute__((visibility("default"))) char *TclpRealloc(char *ptr,
 	unsigned int size);
+__attribute__((visibility("default"))) int XCloseDisplay(Display *display);
+
+static void FreeDisplayTables(char *blockPtr);
+
+/* The display Tk has just closed; its record is the next block of that
+ * record's size to be freed. */
+static Display *closingDisplay = nullptr;
 
 /*
  * TclpAlloc, TclpFree, TclpRealloc --
@@ -42,6 +67,9 @@ TclpAlloc(unsigned int size)
 void
 TclpFree(char *ptr)
 {
+    if (closingDisplay != nullptr && ptr != nullptr) {
+	FreeDisplayTables(ptr);
+    }
     std::free(ptr);
 }
 
@@ -49,6 +77,81 @@ char *
 TclpRealloc(char *ptr, unsigned int size)
 {
     return static_cast<char *>(std::realloc(ptr, size));
+}
+
+/*
+ * FreeEmptyBuckets --
+ *	Free the bucket arrays of those of a module's tables that are empty
+ *	and have outgrown their static buckets; nothing when the module never
+ *	made its tables. Only for a record about to be freed: the tables
+ *	cannot be used afterwards.
+ */
+
+static void
+FreeEmptyBuckets(int init, std::initializer_list<Tcl_HashTable *> tables)
+{
+    if (!init) {
+	return;
+    }
+    for (Tcl_HashTable *tablePtr : tables) {
+	if (tablePtr->numEntries == 0
+		&& tablePtr->buckets != tablePtr->staticBuckets) {
+	    std::free(tablePtr->buckets);
+	    tablePtr->buckets = tablePtr->staticBuckets;
+	}
+    }
+}
+
+/*
+ * FreeDisplayTables --
+ *	When blockPtr is Tk's record of the display being closed, free the
+ *	buckets of its empty tables that Tk leaves. Changes: closingDisplay,
+ *	once the record is found.
+ */
+
+static void
+FreeDisplayTables(char *blockPtr)
+{
+    if (malloc_usable_size(blockPtr) != sizeof(TkDisplay)) {
+	return;
+    }
+    TkDisplay *dispPtr = reinterpret_cast<TkDisplay *>(blockPtr);
+    if (dispPtr->display != closingDisplay) {
+	return;
+    }
+    closingDisplay = nullptr;
+    FreeEmptyBuckets(dispPtr->borderInit, {&dispPtr->borderTable});
+    FreeEmptyBuckets(dispPtr->colorInit,
+	    {&dispPtr->colorNameTable, &dispPtr->colorValueTable});
+    FreeEmptyBuckets(dispPtr->cursorInit, {&dispPtr->cursorNameTable,
+	    &dispPtr->cursorDataTable, &dispPtr->cursorIdTable});
+    FreeEmptyBuckets(dispPtr->geomInit, {&dispPtr->maintainHashTable});
+    FreeEmptyBuckets(dispPtr->gridInit, {&dispPtr->gridHashTable});
+    FreeEmptyBuckets(dispPtr->packInit, {&dispPtr->packerHashTable});
+    FreeEmptyBuckets(dispPtr->placeInit,
+	    {&dispPtr->masterTable, &dispPtr->slaveTable});
+}
+
+/*
+ * XCloseDisplay --
+ *	Note the display Tk is closing, then close it with Xlib's own
+ *	XCloseDisplay, found in the loaded libX11: Tcl may have loaded Tk
+ *	and with it Xlib privately, out of reach of dlsym's RTLD_NEXT.
+ */
+
+int
+XCloseDisplay(Display *display)
+{
+    typedef int (CloseDisplayProc)(Display *display);
+    CloseDisplayProc *closeProc = nullptr;
+    void *handle = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) {
+	closeProc = reinterpret_cast<CloseDisplayProc *>(
+		dlsym(handle, "XCloseDisplay"));
+	dlclose(handle);
+    }
+    closingDisplay = display;
+    return (closeProc != nullptr) ? closeProc(display) : 0;
 }
 
 }
