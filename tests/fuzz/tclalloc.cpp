@@ -24,12 +24,15 @@
  *	or placed that many windows. So the shim also stands in for XCloseDisplay, which
  *	Tk calls just before freeing the record, and frees the buckets of
  *	the empty tables when the record itself is freed. A table that still
- *	holds an entry is left alone: its resource was never freed, and that
- *	leak must show.
+ *	holds an entry is left alone: its resource was never freed. The leak
+ *	checker cannot tell such a leak, since the Tcl_Obj that named the
+ *	resource may keep its record reachable; so the shim names the
+ *	colours, borders and cursors left for the fuzzer to report.
  *
  * Copyright (c) 2026 the orlo developers. BSD-style licence: see LICENSE.
  */
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <initializer_list>
@@ -103,10 +106,35 @@ FreeEmptyBuckets(int init, std::initializer_list<Tcl_HashTable *> tables)
 }
 
 /*
+ * ReportInUse --
+ *	Print to stderr the names of the resources of one kind still in a
+ *	module's name table, which the fuzzer takes for a failure.
+ */
+
+static void
+ReportInUse(int init, Tcl_HashTable *tablePtr, const char *kind)
+{
+    if (!init || tablePtr->numEntries == 0
+	    || tablePtr->keyType != TCL_STRING_KEYS) {
+	return;
+    }
+    std::fprintf(stderr, "Tk resources still in use as the display closed:"
+	    " %d %s:", tablePtr->numEntries, kind);
+    for (int i = 0; i < tablePtr->numBuckets; i++) {
+	for (Tcl_HashEntry *hPtr = tablePtr->buckets[i]; hPtr != nullptr;
+		hPtr = hPtr->nextPtr) {
+	    std::fprintf(stderr, " \"%s\"", hPtr->key.string);
+	}
+    }
+    std::fprintf(stderr, "\n");
+}
+
+/*
  * FreeDisplayTables --
- *	When blockPtr is Tk's record of the display being closed, free the
- *	buckets of its empty tables that Tk leaves. Changes: closingDisplay,
- *	once the record is found.
+ *	When blockPtr is Tk's record of the display being closed, report the
+ *	colours, borders and cursors still in use and free the buckets of
+ *	the empty tables that Tk leaves. Changes: closingDisplay, once the
+ *	record is found.
  */
 
 static void
@@ -120,6 +148,12 @@ FreeDisplayTables(char *blockPtr)
 	return;
     }
     closingDisplay = nullptr;
+
+    /* Every window is gone by now, so each entry is a reference that a
+     * widget took and never gave back. */
+    ReportInUse(dispPtr->borderInit, &dispPtr->borderTable, "3-D borders");
+    ReportInUse(dispPtr->colorInit, &dispPtr->colorNameTable, "colours");
+    ReportInUse(dispPtr->cursorInit, &dispPtr->cursorNameTable, "cursors");
     FreeEmptyBuckets(dispPtr->borderInit, {&dispPtr->borderTable});
     FreeEmptyBuckets(dispPtr->colorInit,
 	    {&dispPtr->colorNameTable, &dispPtr->colorValueTable});
