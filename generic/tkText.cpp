@@ -475,11 +475,22 @@ DestroyText(TkText *textPtr)
     std::optional<TkTextTraceHold> traceHold;
     traceHold.emplace();
 
-    /* The "sel" tag holds these values and releases them itself. */
-    textPtr->selBorder = nullptr;
-    textPtr->selBorderWidth = 0;
-    textPtr->selBorderWidthPtr = nullptr;
-    textPtr->selFgColorPtr = nullptr;
+    /*
+     * The "sel" tag releases the values it shares with the widget. A
+     * widget whose creation failed before its first configuration gave
+     * them to the tag still owns its defaults and releases them below.
+     */
+    const TkTextTag *selTagPtr = textPtr->selTagPtr;
+    if (selTagPtr->border == textPtr->selBorder) {
+	textPtr->selBorder = nullptr;
+    }
+    if (selTagPtr->borderWidthPtr == textPtr->selBorderWidthPtr) {
+	textPtr->selBorderWidth = 0;
+	textPtr->selBorderWidthPtr = nullptr;
+    }
+    if (selTagPtr->fgColor == textPtr->selFgColorPtr) {
+	textPtr->selFgColorPtr = nullptr;
+    }
     if (textPtr->setGrid) {
 	Tk_UnsetGrid(textPtr->tkwin);
 	textPtr->setGrid = 0;

@@ -16,6 +16,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,22 @@
 /* Interpreters registered for trace output on one thread. */
 constexpr int DEBUG_MAX_INTERPS = 16;
 
+struct DebugWrite;
+
+/*
+ * What one thread keeps for its trace output. Tcl's thread data rather
+ * than thread_local variables: those of a loaded module are made in
+ * dynamically allocated TLS, whose scan trips the leak checker of the
+ * sanitizer build at exit.
+ */
 struct DebugThreadData {
     int numInterps;		/* Entries in use. */
     Tcl_Interp *interps[DEBUG_MAX_INTERPS];	/* In registration order. */
+    int holdDepth;		/* TkTextTraceHold records alive. */
+    bool flushing;		/* FlushWrites is running. */
+    bool idlePending;		/* FlushIdleProc is scheduled. */
+    std::vector<DebugWrite> *writesPtr;	/* Held back, in the order they
+					 * were made; NULL while none is. */
 };
 
 static Tcl_ThreadDataKey debugDataKey;
@@ -102,15 +116,6 @@ struct DebugWrite {
 				 * list element, or 0 to set. */
 };
 
-struct DebugQueue {
-    int depth;			/* TkTextTraceHold records alive. */
-    bool flushing;		/* FlushWrites is running. */
-    bool idlePending;		/* FlushIdleProc is scheduled. */
-    std::vector<DebugWrite> writes;	/* In the order they were made. */
-};
-
-static thread_local DebugQueue debugQueue;
-
 static void FlushIdleProc(ClientData clientData) noexcept;
 
 /*
@@ -157,25 +162,27 @@ WriteOne(const DebugWrite &write)
 static void
 FlushWrites()
 {
-    DebugQueue &queue = debugQueue;
+    DebugThreadData *dataPtr = GetDebugData();
 
-    queue.flushing = true;
-    while (!queue.writes.empty()) {
-	std::vector<DebugWrite> writes;
-	writes.swap(queue.writes);
-	for (const DebugWrite &write : writes) {
+    dataPtr->flushing = true;
+    while (dataPtr->writesPtr != nullptr) {
+	std::unique_ptr<std::vector<DebugWrite>> writesPtr(dataPtr->writesPtr);
+	dataPtr->writesPtr = nullptr;
+	for (const DebugWrite &write : *writesPtr) {
 	    WriteOne(write);
 	}
     }
-    queue.flushing = false;
+    dataPtr->flushing = false;
 }
 
 /* Idle callback: write what was queued outside every hold. */
 static void
 FlushIdleProc(ClientData /*clientData*/) noexcept
 {
-    debugQueue.idlePending = false;
-    if (debugQueue.depth == 0 && !debugQueue.flushing) {
+    DebugThreadData *dataPtr = GetDebugData();
+
+    dataPtr->idlePending = false;
+    if (dataPtr->holdDepth == 0 && !dataPtr->flushing) {
 	FlushWrites();
     }
 }
@@ -191,21 +198,25 @@ static void
 QueueWrite(Tcl_Interp *interp, const char *varName, const char *value,
 	int flags)
 {
-    DebugQueue &queue = debugQueue;
+    DebugThreadData *dataPtr = GetDebugData();
 
     if (interp != nullptr) {
 	Tcl_Preserve(interp);
     }
-    queue.writes.push_back(DebugWrite{interp, varName, value, flags});
-    if (queue.depth == 0 && !queue.flushing && !queue.idlePending) {
-	queue.idlePending = true;
+    if (dataPtr->writesPtr == nullptr) {
+	dataPtr->writesPtr = new std::vector<DebugWrite>;
+    }
+    dataPtr->writesPtr->push_back(DebugWrite{interp, varName, value, flags});
+    if (dataPtr->holdDepth == 0 && !dataPtr->flushing
+	    && !dataPtr->idlePending) {
+	dataPtr->idlePending = true;
 	Tcl_DoWhenIdle(FlushIdleProc, nullptr);
     }
 }
 
 TkTextTraceHold::TkTextTraceHold()
 {
-    debugQueue.depth++;
+    GetDebugData()->holdDepth++;
 }
 
 /*
@@ -214,10 +225,10 @@ TkTextTraceHold::TkTextTraceHold()
  */
 TkTextTraceHold::~TkTextTraceHold()
 {
-    DebugQueue &queue = debugQueue;
+    DebugThreadData *dataPtr = GetDebugData();
 
-    queue.depth--;
-    if (!queue.flushing && !queue.writes.empty()) {
+    dataPtr->holdDepth--;
+    if (!dataPtr->flushing && dataPtr->writesPtr != nullptr) {
 	FlushWrites();
     }
 }

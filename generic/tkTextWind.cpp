@@ -96,8 +96,25 @@ struct WindowRelease {
     int destroy;		/* Destroy it; else only unmap it. */
 };
 
-static thread_local std::vector<std::unique_ptr<WindowRelease>> releaseQueue;
-static thread_local bool releaseIdlePending = false;
+typedef std::vector<std::unique_ptr<WindowRelease>> WindowReleaseQueue;
+
+/* The windows one thread has released. Tcl's thread data rather than
+ * thread_local variables, which a loaded module makes in dynamically
+ * allocated TLS, whose scan trips the sanitizer build's leak checker. */
+struct ReleaseThreadData {
+    WindowReleaseQueue *queuePtr;	/* In release order; NULL while no
+					 * window waits. */
+    bool idlePending;			/* ReleaseIdleProc is scheduled. */
+};
+
+static Tcl_ThreadDataKey releaseDataKey;
+
+static ReleaseThreadData *
+GetReleaseData()
+{
+    return static_cast<ReleaseThreadData *>(
+	    Tcl_GetThreadData(&releaseDataKey, sizeof(ReleaseThreadData)));
+}
 
 /* Stop guarding both windows of an entry. */
 static void
@@ -139,14 +156,19 @@ ReleaseMasterGuardProc(ClientData clientData, XEvent *eventPtr) noexcept
 static void
 QueueRelease(Tk_Window tkwin, Tk_Window masterPtr, int destroy)
 {
-    for (auto &relPtr : releaseQueue) {
+    ReleaseThreadData *dataPtr = GetReleaseData();
+    if (dataPtr->queuePtr == nullptr) {
+	dataPtr->queuePtr = new WindowReleaseQueue;
+    }
+    WindowReleaseQueue &queue = *dataPtr->queuePtr;
+    for (auto &relPtr : queue) {
 	if (relPtr->tkwin == tkwin) {
 	    relPtr->destroy |= destroy;
 	    return;
 	}
     }
-    releaseQueue.emplace_back(new WindowRelease{tkwin, masterPtr, destroy});
-    WindowRelease *relPtr = releaseQueue.back().get();
+    queue.emplace_back(new WindowRelease{tkwin, masterPtr, destroy});
+    WindowRelease *relPtr = queue.back().get();
     Tk_CreateEventHandler(tkwin, StructureNotifyMask, ReleaseGuardProc,
 	    relPtr);
     if (masterPtr != nullptr && masterPtr != tkwin) {
@@ -155,8 +177,8 @@ QueueRelease(Tk_Window tkwin, Tk_Window masterPtr, int destroy)
     } else {
 	relPtr->masterPtr = nullptr;
     }
-    if (!releaseIdlePending) {
-	releaseIdlePending = true;
+    if (!dataPtr->idlePending) {
+	dataPtr->idlePending = true;
 	Tcl_DoWhenIdle(ReleaseIdleProc, nullptr);
     }
 }
@@ -169,10 +191,14 @@ QueueRelease(Tk_Window tkwin, Tk_Window masterPtr, int destroy)
 static void
 KeepWindow(Tk_Window tkwin)
 {
-    for (auto it = releaseQueue.begin(); it != releaseQueue.end(); ++it) {
+    WindowReleaseQueue *queuePtr = GetReleaseData()->queuePtr;
+    if (queuePtr == nullptr) {
+	return;
+    }
+    for (auto it = queuePtr->begin(); it != queuePtr->end(); ++it) {
 	if ((*it)->tkwin == tkwin && !(*it)->destroy) {
 	    UnguardRelease(it->get());
-	    releaseQueue.erase(it);
+	    queuePtr->erase(it);
 	    return;
 	}
     }
@@ -198,11 +224,12 @@ UnmapPlaced(Tk_Window tkwin, Tk_Window masterPtr)
 void
 TkTextFinishWindowRelease(Tcl_Interp *interp)
 {
-    if (releaseIdlePending) {
+    ReleaseThreadData *dataPtr = GetReleaseData();
+    if (dataPtr->idlePending) {
 	Tcl_CancelIdleCall(ReleaseIdleProc, nullptr);
-	releaseIdlePending = false;
+	dataPtr->idlePending = false;
     }
-    if (releaseQueue.empty()) {
+    if (dataPtr->queuePtr == nullptr) {
 	return;
     }
     if (interp != nullptr) {
@@ -210,9 +237,18 @@ TkTextFinishWindowRelease(Tcl_Interp *interp)
     }
     TkTextObjRef resultObj(interp != nullptr ? Tcl_GetObjResult(interp)
 	    : nullptr);
-    while (!releaseQueue.empty()) {
-	std::unique_ptr<WindowRelease> relPtr = std::move(releaseQueue.front());
-	releaseQueue.erase(releaseQueue.begin());
+
+    /* The bindings of a window may finish the releases made meanwhile,
+     * and with them the queue: it is looked up anew each time. */
+    while (dataPtr->queuePtr != nullptr) {
+	WindowReleaseQueue &queue = *dataPtr->queuePtr;
+	if (queue.empty()) {
+	    delete dataPtr->queuePtr;
+	    dataPtr->queuePtr = nullptr;
+	    break;
+	}
+	std::unique_ptr<WindowRelease> relPtr = std::move(queue.front());
+	queue.erase(queue.begin());
 	UnguardRelease(relPtr.get());
 	if (relPtr->tkwin == nullptr) {
 	    continue;
@@ -233,7 +269,7 @@ TkTextFinishWindowRelease(Tcl_Interp *interp)
 static void
 ReleaseIdleProc(ClientData /*clientData*/) noexcept
 {
-    releaseIdlePending = false;
+    GetReleaseData()->idlePending = false;
     TkTextFinishWindowRelease(nullptr);
 }
 
@@ -241,7 +277,11 @@ ReleaseIdleProc(ClientData /*clientData*/) noexcept
 static void
 ForgetReleaseMaster(Tk_Window masterPtr)
 {
-    for (auto &relPtr : releaseQueue) {
+    WindowReleaseQueue *queuePtr = GetReleaseData()->queuePtr;
+    if (queuePtr == nullptr) {
+	return;
+    }
+    for (auto &relPtr : *queuePtr) {
 	if (relPtr->masterPtr == masterPtr) {
 	    Tk_DeleteEventHandler(masterPtr, StructureNotifyMask,
 		    ReleaseMasterGuardProc, relPtr.get());

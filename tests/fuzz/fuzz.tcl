@@ -139,6 +139,11 @@ proc ::fuzz::Signature {output status} {
     if {[regexp {([^ /\n]+:\d+):\d+: runtime error: ([^\n:]*)} $output -> where what]} {
 	return "UBSan $where: $what"
     }
+    # The allocation shim names what Tk still held as it closed the display.
+    if {[regexp {Tk resources still in use as the display closed: \d+ ([^:]*):} \
+	    $output -> kind]} {
+	return "$kind still in use at exit"
+    }
     if {$status eq "timeout"} {
 	return "hang: no end within the time limit"
     }
