@@ -1121,7 +1121,8 @@ LayOutChunks(LayoutState *statePtr, const TkTextIndex *indexPtr)
 	    if (statePtr->tabIndex >= 0) {
 		AdjustForTab(textPtr, statePtr->tabArrayPtr,
 			statePtr->tabIndex, statePtr->tabChunkPtr);
-		statePtr->x = thisPtr->x + thisPtr->width;
+		statePtr->x = TkTextClampInt(static_cast<long long>(thisPtr->x)
+			+ thisPtr->width);
 	    }
 	    statePtr->tabChunkPtr = thisPtr;
 	    statePtr->tabSize = NextTabStop(textPtr, statePtr->tabArrayPtr,
