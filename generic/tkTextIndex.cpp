@@ -1493,6 +1493,38 @@ PreviousRangeLine(const TkText *textPtr, TkTextLine *linePtr,
 }
 
 /*
+ * ShownLineAfter, ShownLineBefore --
+ *	From a line the widget hides: the first line after it that the
+ *	widget shows, before its end line, or the last one before it, at or
+ *	after its start line; NULL where there is none.
+ */
+static TkTextLine *
+ShownLineAfter(const TkText *textPtr, TkTextLine *linePtr)
+{
+    TkTextLine *shownPtr = TkBTreeNextVisibleLine(textPtr, linePtr);
+
+    if (shownPtr != nullptr && textPtr->end != nullptr
+	    && TkBTreeLinesTo(nullptr, shownPtr)
+	    >= TkBTreeLinesTo(nullptr, textPtr->end)) {
+	return nullptr;
+    }
+    return shownPtr;
+}
+
+static TkTextLine *
+ShownLineBefore(const TkText *textPtr, TkTextLine *linePtr)
+{
+    TkTextLine *shownPtr = TkBTreePreviousVisibleLine(textPtr, linePtr);
+
+    if (shownPtr != nullptr && textPtr->start != nullptr
+	    && TkBTreeLinesTo(nullptr, shownPtr)
+	    < TkBTreeLinesTo(nullptr, textPtr->start)) {
+	return nullptr;
+    }
+    return shownPtr;
+}
+
+/*
  * TkTextIndexBackBytes --
  *	Move count bytes backward (forward when negative), stopping at the
  *	first byte of the widget's first line. Answers 1 when the move was
@@ -1597,6 +1629,15 @@ ForwCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 	    dstPtr->byteIndex--;
 	    return;
 	}
+
+	/* A folded block may hide a million lines: a run of hidden lines
+	 * is crossed through the tree, and the elision taken afresh at
+	 * the line shown after it. */
+	TkTextLine *shownPtr = (hidden && LineHidden(textPtr, nextPtr))
+		? ShownLineAfter(textPtr, nextPtr) : nullptr;
+	if (shownPtr != nullptr) {
+	    nextPtr = shownPtr;
+	}
 	linePtr = nextPtr;
 	dstPtr->linePtr = nextPtr;
 	dstPtr->byteIndex = 0;
@@ -1605,6 +1646,10 @@ ForwCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 	}
 	segPtr = nextPtr->segPtr;
 	hidden = display && LineHidden(textPtr, linePtr);
+	if (shownPtr != nullptr) {
+	    TkTextIsElided(textPtr, dstPtr, infoPtr);
+	    segPtr = TkTextIndexToSeg(dstPtr, &offset);
+	}
     }
 }
 
@@ -1740,6 +1785,7 @@ BackCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 	    segIndex = (int) segs.size() - 1;
 	    segsBuilt = true;
 	}
+	bool fresh = false;
 	if (--segIndex < 0) {
 	    TkTextLine *prevPtr = firstLine
 		    ? PreviousRangeLine(textPtr, linePtr, dstPtr)
@@ -1751,6 +1797,15 @@ BackCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 		return;
 	    }
 	    laterLinePtr = linePtr;
+
+	    /* As forward: a run of hidden lines is crossed at once. */
+	    TkTextLine *shownPtr = (hidden && LineHidden(textPtr, prevPtr))
+		    ? ShownLineBefore(textPtr, prevPtr) : nullptr;
+	    if (shownPtr != nullptr) {
+		prevPtr = shownPtr;
+		laterLinePtr = TkBTreeNextLine(textPtr, shownPtr);
+		fresh = true;
+	    }
 	    linePtr = prevPtr;
 	    LineSegments(linePtr, nullptr, segs);
 	    segIndex = (int) segs.size() - 1;
@@ -1760,7 +1815,12 @@ BackCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 	}
 	segPtr = segs[segIndex];
 	offset = segPtr->size;
-	if (display && IsToggle(segPtr)) {
+	if (fresh) {
+	    /* The elision inside the line's last segment, its newline's. */
+	    TkTextIndex lastIndex = *dstPtr;
+	    lastIndex.byteIndex--;
+	    TkTextIsElided(textPtr, &lastIndex, infoPtr);
+	} else if (display && IsToggle(segPtr)) {
 	    ElideToggled(textPtr, infoPtr, segPtr, false);
 	}
     }
