@@ -1460,6 +1460,8 @@ void TkTextGetYView(Tcl_Interp *interp, TkText *textPtr, int report);
 int TkTextGetScrollInfo(Tcl_Interp *interp, TkText *textPtr, int objc,
 	Tcl_Obj *const objv[], double *dblPtr, int *intPtr);
 TkTextLine *TkTextNearestVisibleLine(TkText *textPtr, TkTextLine *linePtr);
+TkTextLine *TkTextShownLineAfter(const TkText *textPtr, TkTextLine *linePtr);
+TkTextLine *TkTextShownLineBefore(const TkText *textPtr, TkTextLine *linePtr);
 void TkTextSetYView(TkText *textPtr, TkTextIndex *indexPtr, int pickPlace);
 int TkTextXviewCmd(TkText *textPtr, Tcl_Interp *interp, int objc,
 	Tcl_Obj *const objv[]);

@@ -1493,32 +1493,30 @@ PreviousRangeLine(const TkText *textPtr, TkTextLine *linePtr,
 }
 
 /*
- * ShownLineAfter, ShownLineBefore --
- *	From a line the widget hides: the first line after it that the
- *	widget shows, before its end line, or the last one before it, at or
- *	after its start line; NULL where there is none.
+ * TkTextShownLineAfter, TkTextShownLineBefore --
+ *	Found through the tree, so that a run of hidden lines costs one
+ *	step: the first line after linePtr that the widget shows, up to its
+ *	last line (the one "end" names), or the last one before linePtr, at
+ *	or after its first line; NULL where there is none.
  */
-static TkTextLine *
-ShownLineAfter(const TkText *textPtr, TkTextLine *linePtr)
+TkTextLine *
+TkTextShownLineAfter(const TkText *textPtr, TkTextLine *linePtr)
 {
     TkTextLine *shownPtr = TkBTreeNextVisibleLine(textPtr, linePtr);
 
-    if (shownPtr != nullptr && textPtr->end != nullptr
-	    && TkBTreeLinesTo(nullptr, shownPtr)
-	    >= TkBTreeLinesTo(nullptr, textPtr->end)) {
+    if (shownPtr != nullptr && TkBTreeLinesTo(textPtr, shownPtr)
+	    > TkBTreeNumLines(textPtr->sharedTextPtr->tree, textPtr)) {
 	return nullptr;
     }
     return shownPtr;
 }
 
-static TkTextLine *
-ShownLineBefore(const TkText *textPtr, TkTextLine *linePtr)
+TkTextLine *
+TkTextShownLineBefore(const TkText *textPtr, TkTextLine *linePtr)
 {
     TkTextLine *shownPtr = TkBTreePreviousVisibleLine(textPtr, linePtr);
 
-    if (shownPtr != nullptr && textPtr->start != nullptr
-	    && TkBTreeLinesTo(nullptr, shownPtr)
-	    < TkBTreeLinesTo(nullptr, textPtr->start)) {
+    if (shownPtr != nullptr && TkBTreeLinesTo(textPtr, shownPtr) < 0) {
 	return nullptr;
     }
     return shownPtr;
@@ -1634,7 +1632,7 @@ ForwCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 	 * is crossed through the tree, and the elision taken afresh at
 	 * the line shown after it. */
 	TkTextLine *shownPtr = (hidden && LineHidden(textPtr, nextPtr))
-		? ShownLineAfter(textPtr, nextPtr) : nullptr;
+		? TkTextShownLineAfter(textPtr, nextPtr) : nullptr;
 	if (shownPtr != nullptr) {
 	    nextPtr = shownPtr;
 	}
@@ -1800,7 +1798,7 @@ BackCharsWalk(const TkText *textPtr, int count, TkTextIndex *dstPtr,
 
 	    /* As forward: a run of hidden lines is crossed at once. */
 	    TkTextLine *shownPtr = (hidden && LineHidden(textPtr, prevPtr))
-		    ? ShownLineBefore(textPtr, prevPtr) : nullptr;
+		    ? TkTextShownLineBefore(textPtr, prevPtr) : nullptr;
 	    if (shownPtr != nullptr) {
 		prevPtr = shownPtr;
 		laterLinePtr = TkBTreeNextLine(textPtr, shownPtr);

@@ -1808,9 +1808,8 @@ TkTextDLineNext(TkText *textPtr, const DLine *dlPtr, TkTextIndex *nextPtr)
 	return TkTextIndexForwBytes(textPtr, &dlPtr->index, dlPtr->byteCount,
 		nextPtr);
     }
-    TkTextLine *linePtr = TkBTreeNextVisibleLine(textPtr,
-	    dlPtr->index.linePtr);
-    if (linePtr == nullptr || TkBTreeLinesTo(textPtr, linePtr) > lastNum) {
+    TkTextLine *linePtr = TkTextShownLineAfter(textPtr, dlPtr->index.linePtr);
+    if (linePtr == nullptr) {
 	linePtr = TkBTreeFindLine(tree, textPtr, lastNum);
     }
     *nextPtr = dlPtr->index;
@@ -1839,9 +1838,8 @@ TkTextFindLineUp(TkText *textPtr, int *lineNumPtr, int wholeLine)
 	    || TkTextIsLineVisible(textPtr, linePtr)) {
 	return linePtr;
     }
-    TkTextLine *prevPtr = TkBTreePreviousVisibleLine(textPtr, linePtr);
-    TkTextLine *startPtr = (prevPtr == nullptr
-	    || TkBTreeLinesTo(textPtr, prevPtr) < 0)
+    TkTextLine *prevPtr = TkTextShownLineBefore(textPtr, linePtr);
+    TkTextLine *startPtr = (prevPtr == nullptr)
 	    ? TkBTreeFindLine(tree, textPtr, 0)
 	    : TkBTreeNextLine(textPtr, prevPtr);
     *lineNumPtr = TkBTreeLinesTo(textPtr, startPtr);

@@ -33,24 +33,24 @@ namespace eval ::fuzz {
 }
 
 # fuzz::Options --
-#	Parse "-name value" pairs of args against the defaults in spec;
+#	Parse "-name value" pairs of args against the defaults in options;
 #	answers the dict of values and the words left over.
 
-proc ::fuzz::Options {spec argList} {
+proc ::fuzz::Options {options argList} {
     set rest {}
     while {[llength $argList]} {
 	set argList [lassign $argList word]
-	if {[dict exists $spec $word]} {
+	if {[dict exists $options $word]} {
 	    if {![llength $argList]} {
 		error "option $word needs a value"
 	    }
 	    set argList [lassign $argList value]
-	    dict set spec $word $value
+	    dict set options $word $value
 	} else {
 	    lappend rest $word
 	}
     }
-    list $spec $rest
+    list $options $rest
 }
 
 # fuzz::Setup --

@@ -137,7 +137,7 @@ proc ::fuzzgen::Widget {} {
 
 proc ::fuzzgen::OptionValue {} {
     set pix {0 1 2 5 20 -1 -5 2000000000 2147483647 -2147483648 1i 3c 0.5}
-    set spec [Pick [list \
+    set choice [Pick [list \
 	[list -autoseparators {0 1}] \
 	[list -background {white red #123456 bogus}] \
 	[list -blockcursor {0 1}] \
@@ -184,7 +184,7 @@ proc ::fuzzgen::OptionValue {} {
 	[list -xscrollcommand {{} {Scroll x}}] \
 	[list -yscrollcommand {{} {Scroll y}}] \
     ]]
-    lassign $spec option values
+    lassign $choice option values
     set value [Pick $values]
     if {$option in {-startline -endline} && $value ni {{} -1 2147483647}
 	    && [Chance 60]} {
@@ -198,7 +198,7 @@ proc ::fuzzgen::OptionValue {} {
 
 proc ::fuzzgen::TagOptionValue {} {
     set pix {0 2 10 -3 40000 2000000000 -2000000000}
-    set spec [Pick [list \
+    set choice [Pick [list \
 	[list -background {yellow {}}] \
 	[list -bgstipple {gray50 {}}] \
 	[list -borderwidth {0 1 5 2000000000}] \
@@ -221,7 +221,7 @@ proc ::fuzzgen::TagOptionValue {} {
 	[list -underline {0 1}] \
 	[list -wrap {none char word {}}] \
     ]]
-    lassign $spec option values
+    lassign $choice option values
     list $option [Pick $values]
 }
 
@@ -291,7 +291,7 @@ proc ::fuzzgen::Marker {} {
 
 proc ::fuzzgen::MarginOptionValue {} {
     set pix {0 1 3 20 -1 -4 -2147483648 2147483647 2000000000 1i {}}
-    set spec [Pick [list \
+    set choice [Pick [list \
 	[list -activebackground {yellow {} bogus}] \
 	[list -activeforeground {red {}}] \
 	[list -activeline {{} 1 2 5 0 -1 2147483647 -2147483648 99999999999 x}] \
@@ -305,7 +305,7 @@ proc ::fuzzgen::MarginOptionValue {} {
 	[list -visible {0 1 1 1 yes bogus}] \
 	[list -width $pix] \
     ]]
-    lassign $spec option values
+    lassign $choice option values
     list $option [Pick $values]
 }
 
